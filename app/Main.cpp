@@ -1,0 +1,3 @@
+#include "app/TarnwickApplication.h"
+
+START_JUCE_APPLICATION (TarnwickApplication)

@@ -1,0 +1,50 @@
+#include "TarnwickApplication.h"
+
+void TarnwickApplication::initialise (const juce::String&)
+{
+    // The log comes first: everything created after it may write to it.
+    appLogger.reset (juce::FileLogger::createDefaultAppLogger (getApplicationName(),
+                                                               getApplicationName() + " application log.txt",
+                                                               getApplicationName() + " " + getApplicationVersion(),
+                                                               maxInitialLogSizeBytes));
+    juce::Logger::setCurrentLogger (appLogger.get());
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = getApplicationName();
+    options.filenameSuffix = ".settings";
+    options.folderName = getApplicationName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    appProperties.setStorageParameters (options);
+}
+
+void TarnwickApplication::shutdown()
+{
+    if (juce::Logger::getCurrentLogger() != nullptr)
+    {
+        juce::Logger::writeToLog ("Shutting down app");
+        juce::Logger::writeToLog (juce::String::repeatedString ("*", 58) + "\n\n");
+    }
+
+    juce::Logger::setCurrentLogger (nullptr);
+}
+
+void TarnwickApplication::anotherInstanceStarted (const juce::String&)
+{
+}
+
+void TarnwickApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+TarnwickApplication& TarnwickApplication::getApp()
+{
+    auto* app = dynamic_cast<TarnwickApplication*> (juce::JUCEApplication::getInstance());
+    jassert (app != nullptr);
+    return *app;
+}
