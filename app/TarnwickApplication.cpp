@@ -13,6 +13,13 @@ void TarnwickApplication::initialise (const juce::String&)
     options.applicationName = getApplicationName();
     options.filenameSuffix = ".settings";
     options.folderName = getApplicationName();
+   #if JUCE_LINUX || JUCE_BSD
+    // The framework would put a folder straight into the home folder here; keep the settings
+    // beside the logs and the archive in the user's application-data folder instead.
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile (getApplicationName())
+                             .getFullPathName();
+   #endif
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
