@@ -8,6 +8,10 @@ int main (int argc, char** argv)
     useFreshTemporaryHome();
     testing::InitGoogleTest (&argc, argv);
 
+    // Behave as the program does: the framework then initialises Xlib for threads and installs its
+    // X error handlers, without which an X error (common under a bare Xvfb) ends the process.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
