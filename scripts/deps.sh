@@ -11,7 +11,7 @@ packages=(
     libxrender-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
-    openssl python3 util-linux mount
+    openssl ca-certificates python3 util-linux mount
 )
 
 missing=()

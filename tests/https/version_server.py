@@ -1,0 +1,63 @@
+#!/usr/bin/env python3
+"""Serves a folder over HTTPS on 127.0.0.1 for the version check tests.
+
+Usage: version_server.py FOLDER CERT KEY PORT_FILE LIFETIME_SECONDS
+Listens on a free port, writes that port into PORT_FILE once it accepts connections, and stops by
+itself after LIFETIME_SECONDS.
+"""
+
+import functools
+import http.server
+import os
+import ssl
+import sys
+import threading
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def setup(self):
+        self.request.do_handshake()
+        super().setup()
+
+    def log_message(self, format, *args):
+        sys.stderr.write("version server: " + (format % args) + "\n")
+
+
+class TlsServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address, handler, context):
+        super().__init__(address, handler)
+        self.context = context
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        # The handshake runs in the request's own thread, so a client that rejects the
+        # certificate cannot stall the server.
+        return self.context.wrap_socket(sock, server_side=True, do_handshake_on_connect=False), address
+
+    def handle_error(self, request, client_address):
+        sys.stderr.write("version server: connection from %s ended with %s\n"
+                         % (client_address[0], sys.exc_info()[1]))
+
+
+def main():
+    folder, cert, key, port_file, lifetime = sys.argv[1:6]
+
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+
+    server = TlsServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=folder), context)
+    threading.Timer(float(lifetime), server.shutdown).start()
+
+    temporary = port_file + ".tmp"
+    with open(temporary, "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(temporary, port_file)
+
+    server.serve_forever()
+    server.server_close()
+
+
+if __name__ == "__main__":
+    main()
