@@ -1,0 +1,763 @@
+#include "ResultTableModel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace
+{
+//==============================================================================
+// Column building blocks. Every function object is stateless apart from the member pointer
+// it reads.
+using Record = VexoResult;
+
+juce::String boolText (bool value) { return value ? "True" : "False"; }
+
+ColumnDefinition::Formatter textColumn (juce::String Record::*field)
+{
+    return [field] (const Record* r, bool forCsv)
+    { return ResultTableModel::quoteForCsv (r->*field, forCsv); };
+}
+
+ColumnDefinition::LessThan naturalOrder (juce::String Record::*field)
+{
+    return [field] (const Record* a, const Record* b)
+    { return (a->*field).compareNatural (b->*field) < 0; };
+}
+
+ColumnDefinition::Formatter intColumn (int Record::*field)
+{
+    return [field] (const Record* r, bool)
+    { return juce::String (r->*field); };
+}
+
+template <typename Value>
+ColumnDefinition::LessThan plainOrder (Value Record::*field)
+{
+    return [field] (const Record* a, const Record* b)
+    { return a->*field < b->*field; };
+}
+
+ColumnDefinition::Formatter floatColumn (float Record::*field)
+{
+    return [field] (const Record* r, bool)
+    { return juce::String ((double) (r->*field), 1); };
+}
+
+ColumnDefinition::Formatter flagColumn (bool Record::*field)
+{
+    return [field] (const Record* r, bool)
+    { return boolText (r->*field); };
+}
+
+ColumnDefinition::LessThan flagOrder (bool Record::*field)
+{
+    return [field] (const Record* a, const Record* b)
+    { return ! (a->*field) && (b->*field); };
+}
+
+ColumnDefinition makeColumn (int id,
+                             const char* name,
+                             const char* shortName,
+                             const char* description,
+                             int width,
+                             bool shown,
+                             bool sortable,
+                             ColumnDefinition::Formatter formatter,
+                             ColumnDefinition::LessThan lessThan)
+{
+    ColumnDefinition c;
+    c.id = id;
+    c.name = juce::CharPointer_UTF8 (name);
+    c.shortName = juce::CharPointer_UTF8 (shortName);
+    c.description = juce::CharPointer_UTF8 (description);
+    c.defaultWidth = width;
+    c.visibleByDefault = shown;
+    c.sortable = sortable;
+    c.formatter = std::move (formatter);
+    c.lessThan = std::move (lessThan);
+    return c;
+}
+
+//==============================================================================
+// The archive writer produces exactly the bytes of the framework's XmlElement::writeTo with
+// the default text format, without building elements: row texts can then be kept between
+// saves.
+constexpr int archiveLineWrapLength = 60;
+constexpr const char* archiveNewLine = "\r\n";
+
+bool isLegalXmlChar (juce::uint32 c) noexcept
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+
+    return c < 128 && c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr;
+}
+
+void appendEscaped (std::string& out, const juce::String& text)
+{
+    auto t = text.getCharPointer();
+
+    for (;;)
+    {
+        auto c = (juce::uint32) t.getAndAdvance();
+
+        if (c == 0)
+            break;
+
+        if (isLegalXmlChar (c))
+        {
+            out += (char) c;
+            continue;
+        }
+
+        switch (c)
+        {
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            default:
+                out += "&#";
+                out += std::to_string ((int) c);
+                out += ';';
+                break;
+        }
+    }
+}
+
+/** Writes the attributes of one element the way the framework does: a new line, indented
+        past the tag name, once the attributes of the current line exceed the wrap length. */
+struct AttributeWriter
+{
+    AttributeWriter (std::string& target, int indentation, const char* tagName)
+        : out (target), attributeIndent ((size_t) indentation + std::strlen (tagName) + 1)
+    {
+        out.append ((size_t) indentation, ' ');
+        out += '<';
+        out += tagName;
+    }
+
+    void beginAttribute (const char* name)
+    {
+        if (lineLength > archiveLineWrapLength)
+        {
+            out += archiveNewLine;
+            out.append (attributeIndent, ' ');
+            lineLength = 0;
+        }
+
+        start = out.size();
+        out += ' ';
+        out += name;
+        out += "=\"";
+    }
+
+    void endAttribute()
+    {
+        out += '"';
+        lineLength += (int) (out.size() - start);
+    }
+
+    void text (const char* name, const juce::String& value)
+    {
+        beginAttribute (name);
+        appendEscaped (out, value);
+        endAttribute();
+    }
+
+    void integer (const char* name, int value)
+    {
+        beginAttribute (name);
+        char buffer[16];
+        auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
+        out.append (buffer, result.ptr);
+        endAttribute();
+    }
+
+    void number (const char* name, double value)
+    {
+        // A var's text of a double is the framework's XML text of a double.
+        text (name, juce::var (value).toString());
+    }
+
+    void flag (const char* name, bool value) { integer (name, value ? 1 : 0); }
+
+    void close() { out += "/>"; }
+
+    std::string& out;
+    size_t attributeIndent;
+    size_t start = 0;
+    int lineLength = 0;
+};
+
+std::string makeRowText (const VexoResult& r)
+{
+    std::string text;
+    text.reserve (700);
+
+    AttributeWriter w (text, 4, "ROW");
+    w.text ("dateTime", juce::Time (r.dateTime).toISO8601 (true));
+    w.text ("deviceTypeName", r.deviceTypeName);
+    w.text ("deviceName", r.deviceName);
+    w.integer ("measurementType", r.measurementType);
+    w.number ("sampleRateHz", r.sampleRateHz);
+    w.integer ("bufferSizeSamples", r.bufferSizeSamples);
+    w.integer ("deviceInputLatencySamples", r.deviceInputLatencySamples);
+    w.integer ("deviceOutputLatencySamples", r.deviceOutputLatencySamples);
+    w.integer ("coreAudioDeviceInputLatency", r.coreAudioDeviceInputLatency);
+    w.integer ("coreAudioDeviceOutputLatency", r.coreAudioDeviceOutputLatency);
+    w.integer ("coreAudioInputSafetyOffset", r.coreAudioInputSafetyOffset);
+    w.integer ("coreAudioOutputSafetyOffset", r.coreAudioOutputSafetyOffset);
+    w.integer ("coreAudioInputBufferFrameSize", r.coreAudioInputBufferFrameSize);
+    w.integer ("coreAudioOutputBufferFrameSize", r.coreAudioOutputBufferFrameSize);
+    w.integer ("coreAudioInputStreamLatency", r.coreAudioInputStreamLatency);
+    w.integer ("coreAudioOutputStreamLatency", r.coreAudioOutputStreamLatency);
+    w.integer ("latencySamples", r.latencySamples);
+    w.number ("returnLevelDb", (double) r.returnLevelDb);
+    w.number ("noiseFloorDb", (double) r.noiseFloorDb);
+    w.number ("correlationFactor", (double) r.correlationFactor);
+    w.flag ("validMeasurement", r.validMeasurement);
+    w.flag ("deviceRestarted", r.deviceRestarted);
+    w.flag ("deviceStopped", r.deviceStopped);
+    w.flag ("deviceError", r.deviceError);
+    w.integer ("numInputs", r.numInputs);
+    w.integer ("numOutputs", r.numOutputs);
+    w.text ("activeInput", r.activeInput);
+    w.integer ("bitDepth", r.bitDepth);
+    w.flag ("xRunOccurred", r.xRunOccurred);
+    w.flag ("suspectResult", r.suspectResult);
+    w.text ("notes", r.notes);
+    w.close();
+    return text;
+}
+
+template <typename Value>
+bool sameBits (Value a, Value b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (Value)) == 0;
+}
+
+bool haveSameFields (const VexoResult& a, const VexoResult& b)
+{
+    return a.dateTime == b.dateTime
+           && a.measurementType == b.measurementType
+           && sameBits (a.sampleRateHz, b.sampleRateHz)
+           && a.bufferSizeSamples == b.bufferSizeSamples
+           && a.deviceInputLatencySamples == b.deviceInputLatencySamples
+           && a.deviceOutputLatencySamples == b.deviceOutputLatencySamples
+           && a.coreAudioDeviceInputLatency == b.coreAudioDeviceInputLatency
+           && a.coreAudioDeviceOutputLatency == b.coreAudioDeviceOutputLatency
+           && a.coreAudioInputSafetyOffset == b.coreAudioInputSafetyOffset
+           && a.coreAudioOutputSafetyOffset == b.coreAudioOutputSafetyOffset
+           && a.coreAudioInputBufferFrameSize == b.coreAudioInputBufferFrameSize
+           && a.coreAudioOutputBufferFrameSize == b.coreAudioOutputBufferFrameSize
+           && a.coreAudioInputStreamLatency == b.coreAudioInputStreamLatency
+           && a.coreAudioOutputStreamLatency == b.coreAudioOutputStreamLatency
+           && a.latencySamples == b.latencySamples
+           && sameBits (a.returnLevelDb, b.returnLevelDb)
+           && sameBits (a.noiseFloorDb, b.noiseFloorDb)
+           && sameBits (a.correlationFactor, b.correlationFactor)
+           && a.validMeasurement == b.validMeasurement
+           && a.deviceRestarted == b.deviceRestarted
+           && a.deviceStopped == b.deviceStopped
+           && a.deviceError == b.deviceError
+           && a.numInputs == b.numInputs
+           && a.numOutputs == b.numOutputs
+           && a.bitDepth == b.bitDepth
+           && a.xRunOccurred == b.xRunOccurred
+           && a.suspectResult == b.suspectResult
+           && a.deviceTypeName == b.deviceTypeName
+           && a.deviceName == b.deviceName
+           && a.activeInput == b.activeInput
+           && a.notes == b.notes;
+}
+} // namespace
+
+//==============================================================================
+ResultTableModel::ResultTableModel()
+{
+    buildColumns();
+    openArchive (getDefaultArchiveFile());
+}
+
+ResultTableModel::ResultTableModel (const juce::File& archiveLocation)
+{
+    buildColumns();
+    openArchive (archiveLocation);
+}
+
+ResultTableModel::~ResultTableModel() = default;
+
+juce::File ResultTableModel::getDefaultArchiveFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Tarnwick")
+        .getChildFile ("Log table data archive.xml");
+}
+
+void ResultTableModel::openArchive (const juce::File& location)
+{
+    archiveFile = location;
+
+    if (archiveFile.getFullPathName().isNotEmpty() && archiveFile.exists())
+        loadArchive();
+    else
+        archiveFile.create();
+}
+
+//==============================================================================
+void ResultTableModel::buildColumns()
+{
+    columns.clear();
+
+    using R = VexoResult;
+    constexpr bool yes = true, no = false;
+
+    auto dateTimeText = [] (const R* r, bool forCsv)
+    {
+        return quoteForCsv (juce::Time (r->dateTime).toString (true, true, true, true), forCsv);
+    };
+
+    auto typeText = [] (const R* r, bool forCsv)
+    { return quoteForCsv (measurementTypeName (r->measurementType), forCsv); };
+    auto typeOrder = [] (const R* a, const R* b)
+    { return measurementTypeSortRank (a->measurementType) < measurementTypeSortRank (b->measurementType); };
+
+    auto reportedText = [] (const R* r, bool)
+    { return juce::String (r->deviceInputLatencySamples + r->deviceOutputLatencySamples); };
+    auto reportedOrder = [] (const R* a, const R* b)
+    { return a->deviceInputLatencySamples + a->deviceOutputLatencySamples < b->deviceInputLatencySamples + b->deviceOutputLatencySamples; };
+
+    auto measuredText = [] (const R* r, bool forCsv)
+    { return r->validMeasurement ? juce::String (r->latencySamples) : quoteForCsv ("N/A", forCsv); };
+
+    auto measuredMsText = [] (const R* r, bool forCsv)
+    {
+        if (! r->validMeasurement)
+            return quoteForCsv ("N/A", forCsv);
+
+        return juce::String ((double) r->latencySamples * 1000.0 / r->sampleRateHz, 3);
+    };
+    auto measuredMsOrder = [] (const R* a, const R* b)
+    { return (double) a->latencySamples / a->sampleRateHz < (double) b->latencySamples / b->sampleRateHz; };
+
+    auto numIoText = [] (const R* r, bool)
+    { return juce::String (r->numInputs + r->numOutputs); };
+    auto numIoOrder = [] (const R* a, const R* b)
+    { return a->numInputs + a->numOutputs < b->numInputs + b->numOutputs; };
+
+    const auto osxIn = " reported by CoreAudio for the input (in samples) - this is just one sub-component of the overall input latency";
+    const auto osxOut = " reported by CoreAudio for the output (in samples) - this is just one sub-component of the overall output latency";
+    const auto s = [] (const char* a, const char* b)
+    { return juce::String (a) + b; };
+
+    auto add = [this] (ColumnDefinition c)
+    { columns.add (std::move (c)); };
+
+    add (makeColumn (1, "Date/Time", "Date/Time", "Date/Time", 121, yes, yes, dateTimeText, plainOrder (&R::dateTime)));
+    add (makeColumn (2, "Type", "Type", "Audio device type", 101, yes, yes, textColumn (&R::deviceTypeName), naturalOrder (&R::deviceTypeName)));
+    add (makeColumn (3, "Device", "Device", "Audio device name", 135, yes, yes, textColumn (&R::deviceName), naturalOrder (&R::deviceName)));
+    add (makeColumn (4, "Measurement Type", "Meas Type", "Type of measurement", 58, no, yes, typeText, typeOrder));
+    add (makeColumn (5, "Input Channel", "Inp Ch", "Active input channel", 35, no, yes, textColumn (&R::activeInput), naturalOrder (&R::activeInput)));
+    add (makeColumn (
+        6, "Sample Rate", "SR", "Sample rate (Hz)", 50, yes, yes, [] (const R* r, bool)
+        { return juce::String (r->sampleRateHz, 0); },
+        plainOrder (&R::sampleRateHz)));
+    add (makeColumn (7, "Bit Depth", "Bits", "Bit depth", 20, no, yes, intColumn (&R::bitDepth), plainOrder (&R::bitDepth)));
+    add (makeColumn (8, "Buffer Size", "Buffer", "Buffer size (in samples)", 50, yes, yes, intColumn (&R::bufferSizeSamples), plainOrder (&R::bufferSizeSamples)));
+    add (makeColumn (9, "Reported Input Latency", "Rep In Lat", "Reported input latency (in samples)", 53, no, yes, intColumn (&R::deviceInputLatencySamples), plainOrder (&R::deviceInputLatencySamples)));
+    add (makeColumn (10, "Reported Output Latency", "Rep Out Lat", "Reported output latency (in samples)", 63, no, yes, intColumn (&R::deviceOutputLatencySamples), plainOrder (&R::deviceOutputLatencySamples)));
+
+    auto addCoreAudio = [&] (int id, const char* name, const char* shortName, juce::String description, int width, int R::*field)
+    {
+        auto c = makeColumn (id, name, shortName, "", width, no, yes, intColumn (field), plainOrder (field));
+        c.description = description;
+        add (std::move (c));
+    };
+
+    addCoreAudio (29, "CoreAudio Input Device Latency", "OSX In Dev Lat", "Device latency reported by CoreAudio for the input excluding the buffer size (in samples) - this is just one sub-component of the overall input latency", 71, &R::coreAudioDeviceInputLatency);
+    addCoreAudio (30, "CoreAudio Output Device Latency", "OSX Out Dev Lat", "Device latency reported by CoreAudio for the output excluding the buffer size (in samples) - this is just one sub-component of the overall output latency", 81, &R::coreAudioDeviceOutputLatency);
+    addCoreAudio (13, "CoreAudio Input Safety Offset", "OSX In Safety", s ("Safety offset", osxIn), 81, &R::coreAudioInputSafetyOffset);
+    addCoreAudio (14, "CoreAudio Output Safety Offset", "OSX Out Safety", s ("Safety offset", osxOut), 81, &R::coreAudioOutputSafetyOffset);
+    addCoreAudio (35, "CoreAudio Input Buffer Frame Size", "OSX In Buf", s ("Buffer frame size", osxIn), 81, &R::coreAudioInputBufferFrameSize);
+    addCoreAudio (36, "CoreAudio Output Buffer Frame Size", "OSX Out Buf", s ("Buffer frame size", osxOut), 91, &R::coreAudioOutputBufferFrameSize);
+    addCoreAudio (15, "CoreAudio Input Stream Latency", "OSX In StrmLat", s ("Stream latency", osxIn), 81, &R::coreAudioInputStreamLatency);
+    addCoreAudio (16, "CoreAudio Output Stream Latency", "OSX Out StrmLat", s ("Stream latency", osxOut), 91, &R::coreAudioOutputStreamLatency);
+
+    add (makeColumn (17, "Reported VEXO", "Rep VEXO", "Reported VEXO (in samples)", 50, yes, yes, reportedText, reportedOrder));
+    add (makeColumn (18, "Measured VEXO", "Meas VEXO", "Measured VEXO (in samples)", 57, yes, yes, measuredText, plainOrder (&R::latencySamples)));
+    add (makeColumn (19, "Measured VEXO (ms)", "Meas VEXO (ms)", "Measured VEXO (in milliseconds)", 81, yes, yes, measuredMsText, measuredMsOrder));
+    add (makeColumn (20, "Return Level", "Return", "Return level (dB)", 50, yes, yes, floatColumn (&R::returnLevelDb), plainOrder (&R::returnLevelDb)));
+    add (makeColumn (21, "Noise Floor", "Noise", "Noise floor (dB)", 50, yes, yes, floatColumn (&R::noiseFloorDb), plainOrder (&R::noiseFloorDb)));
+    add (makeColumn (22, "Correlation Factor", "Correlation", "This factor indicates how well the returned signal matches the test signal at the measured VEXO offset", 65, yes, yes, floatColumn (&R::correlationFactor), plainOrder (&R::correlationFactor)));
+    add (makeColumn (23, "Valid", "Valid", "Valid measurement", 50, yes, yes, flagColumn (&R::validMeasurement), flagOrder (&R::validMeasurement)));
+    add (makeColumn (32, "Device Restarted", "Device Restarted", "Device restarted during measurement (perhaps due to a change in device settings)", 50, yes, yes, flagColumn (&R::deviceRestarted), flagOrder (&R::deviceRestarted)));
+    add (makeColumn (33, "Device Stopped", "Device Stopped", "Device stopped during measurement (perhaps due to a change in device settings)", 50, yes, yes, flagColumn (&R::deviceStopped), flagOrder (&R::deviceStopped)));
+    add (makeColumn (34, "Device Error", "Device Error", "Device error occurred during measurement", 50, yes, yes, flagColumn (&R::deviceError), flagOrder (&R::deviceError)));
+    add (makeColumn (24, "Suspect Result", "Suspect", "Suspect result (too different from reported VEXO)", 50, yes, yes, flagColumn (&R::suspectResult), flagOrder (&R::suspectResult)));
+    add (makeColumn (25, "Audio Glitch", "Glitch", "Buffer under/overrun detected", 50, yes, yes, flagColumn (&R::xRunOccurred), flagOrder (&R::xRunOccurred)));
+    add (makeColumn (26, "Num Inputs", "Num Ins", "Number of active inputs", 46, no, yes, intColumn (&R::numInputs), plainOrder (&R::numInputs)));
+    add (makeColumn (27, "Num Outputs", "Num Outs", "Number of active outputs", 56, no, yes, intColumn (&R::numOutputs), plainOrder (&R::numOutputs)));
+    add (makeColumn (28, "Num I/O", "Num I/O", "Number of active inputs & outputs", 46, no, yes, numIoText, numIoOrder));
+
+    auto notes = makeColumn (31, "Notes", "Notes", "User notes/comments (double-click to edit)", 200, yes, no, textColumn (&R::notes), naturalOrder (&R::notes));
+    notes.setter = [] (R* r, const juce::String& text)
+    { r->notes = text; };
+    add (std::move (notes));
+}
+
+//==============================================================================
+void ResultTableModel::addResult (const VexoResult& result)
+{
+    results.add (new VexoResult (result));
+    sort (sortColumnIndex, sortForwards);
+    saveArchive();
+}
+
+void ResultTableModel::removeRow (int row)
+{
+    if (juce::isPositiveAndBelow (row, results.size()))
+        results.remove (row);
+
+    saveArchive();
+}
+
+void ResultTableModel::clearRows()
+{
+    results.clear (true);
+    saveArchive();
+}
+
+//==============================================================================
+const ColumnDefinition* ResultTableModel::findColumn (int columnIndex) const
+{
+    return juce::isPositiveAndBelow (columnIndex, columns.size()) ? &columns.getReference (columnIndex) : nullptr;
+}
+
+int ResultTableModel::indexOfColumnId (int columnId) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.getReference (i).id == columnId)
+            return i;
+
+    return -1;
+}
+
+int ResultTableModel::getColumnId (int columnIndex) const { return columns[columnIndex].id; }
+juce::String ResultTableModel::getColumnShortName (int columnIndex) const { return columns[columnIndex].shortName; }
+juce::String ResultTableModel::getColumnDescription (int columnIndex) const { return columns[columnIndex].description; }
+int ResultTableModel::getColumnDefaultWidth (int columnIndex) const { return columns[columnIndex].defaultWidth; }
+bool ResultTableModel::isColumnVisibleByDefault (int columnIndex) const { return columns[columnIndex].visibleByDefault; }
+bool ResultTableModel::isColumnSortable (int columnIndex) const { return columns[columnIndex].sortable; }
+
+//==============================================================================
+juce::String ResultTableModel::getCellTextAt (int row, int columnIndex) const
+{
+    auto* record = results[row];
+    auto* column = findColumn (columnIndex);
+
+    if (record == nullptr || column == nullptr || ! column->formatter)
+        return {};
+
+    return column->formatter (record, false);
+}
+
+juce::String ResultTableModel::getCellText (int row, int columnId) const
+{
+    return getCellTextAt (row, indexOfColumnId (columnId));
+}
+
+void ResultTableModel::setCellText (int row, int columnId, const juce::String& text)
+{
+    auto* column = findColumn (indexOfColumnId (columnId));
+
+    if (auto* record = results[row]; record != nullptr && column != nullptr && column->setter)
+        column->setter (record, text);
+
+    saveArchive();
+}
+
+void ResultTableModel::sort (int columnIndex, bool forwards)
+{
+    auto* column = findColumn (columnIndex);
+
+    if (column == nullptr)
+        return;
+
+    sortColumnIndex = columnIndex;
+    sortForwards = forwards;
+
+    if (results.size() < 2 || ! column->lessThan)
+        return;
+
+    // A merge sort stays within the array even when a comparator is not a strict weak order
+    // (a NaN level read from a hand-edited archive), and keeps equal rows in place.
+    std::stable_sort (results.begin(), results.end(), ColumnComparator (forwards, column->lessThan));
+}
+
+//==============================================================================
+juce::String ResultTableModel::quoteForCsv (const juce::String& text, bool forCsv)
+{
+    if (! forCsv)
+        return text;
+
+    // Embedded quotes are doubled so that every reader gets the text back as written.
+    return "\"" + text.replace ("\"", "\"\"") + "\"";
+}
+
+juce::String ResultTableModel::csvHeaderLine() const
+{
+    juce::StringArray names;
+
+    for (auto& c : columns)
+        names.add ("\"" + c.name + "\"");
+
+    return names.joinIntoString (", ");
+}
+
+juce::String ResultTableModel::csvRowLine (const VexoResult* result) const
+{
+    juce::StringArray fields;
+
+    for (auto& c : columns)
+        fields.add (c.formatter && result != nullptr ? c.formatter (result, true) : juce::String());
+
+    return fields.joinIntoString (", ");
+}
+
+juce::String ResultTableModel::toCsv() const
+{
+    juce::MemoryOutputStream out;
+    out << csvHeaderLine();
+
+    for (auto* r : results)
+        out << "\n"
+            << csvRowLine (r);
+
+    return out.toUTF8();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> ResultTableModel::resultToXml (const VexoResult& r)
+{
+    auto e = std::make_unique<juce::XmlElement> ("ROW");
+    e->setAttribute ("dateTime", juce::Time (r.dateTime).toISO8601 (true));
+    e->setAttribute ("deviceTypeName", r.deviceTypeName);
+    e->setAttribute ("deviceName", r.deviceName);
+    e->setAttribute ("measurementType", r.measurementType);
+    e->setAttribute ("sampleRateHz", r.sampleRateHz);
+    e->setAttribute ("bufferSizeSamples", r.bufferSizeSamples);
+    e->setAttribute ("deviceInputLatencySamples", r.deviceInputLatencySamples);
+    e->setAttribute ("deviceOutputLatencySamples", r.deviceOutputLatencySamples);
+    e->setAttribute ("coreAudioDeviceInputLatency", r.coreAudioDeviceInputLatency);
+    e->setAttribute ("coreAudioDeviceOutputLatency", r.coreAudioDeviceOutputLatency);
+    e->setAttribute ("coreAudioInputSafetyOffset", r.coreAudioInputSafetyOffset);
+    e->setAttribute ("coreAudioOutputSafetyOffset", r.coreAudioOutputSafetyOffset);
+    e->setAttribute ("coreAudioInputBufferFrameSize", r.coreAudioInputBufferFrameSize);
+    e->setAttribute ("coreAudioOutputBufferFrameSize", r.coreAudioOutputBufferFrameSize);
+    e->setAttribute ("coreAudioInputStreamLatency", r.coreAudioInputStreamLatency);
+    e->setAttribute ("coreAudioOutputStreamLatency", r.coreAudioOutputStreamLatency);
+    e->setAttribute ("latencySamples", r.latencySamples);
+    e->setAttribute ("returnLevelDb", (double) r.returnLevelDb);
+    e->setAttribute ("noiseFloorDb", (double) r.noiseFloorDb);
+    e->setAttribute ("correlationFactor", (double) r.correlationFactor);
+    e->setAttribute ("validMeasurement", r.validMeasurement ? 1 : 0);
+    e->setAttribute ("deviceRestarted", r.deviceRestarted ? 1 : 0);
+    e->setAttribute ("deviceStopped", r.deviceStopped ? 1 : 0);
+    e->setAttribute ("deviceError", r.deviceError ? 1 : 0);
+    e->setAttribute ("numInputs", r.numInputs);
+    e->setAttribute ("numOutputs", r.numOutputs);
+    e->setAttribute ("activeInput", r.activeInput);
+    e->setAttribute ("bitDepth", r.bitDepth);
+    e->setAttribute ("xRunOccurred", r.xRunOccurred ? 1 : 0);
+    e->setAttribute ("suspectResult", r.suspectResult ? 1 : 0);
+    e->setAttribute ("notes", r.notes);
+    return e;
+}
+
+std::unique_ptr<VexoResult> ResultTableModel::resultFromXml (const juce::XmlElement& e)
+{
+    auto r = std::make_unique<VexoResult>();
+    r->dateTime = juce::Time::fromISO8601 (e.getStringAttribute ("dateTime")).toMilliseconds();
+    r->deviceTypeName = e.getStringAttribute ("deviceTypeName");
+    r->deviceName = e.getStringAttribute ("deviceName");
+    r->measurementType = e.getIntAttribute ("measurementType", 0);
+    r->sampleRateHz = e.getDoubleAttribute ("sampleRateHz", 0.0);
+    r->bufferSizeSamples = e.getIntAttribute ("bufferSizeSamples", 0);
+    r->deviceInputLatencySamples = e.getIntAttribute ("deviceInputLatencySamples", 0);
+    r->deviceOutputLatencySamples = e.getIntAttribute ("deviceOutputLatencySamples", 0);
+    r->coreAudioDeviceInputLatency = e.getIntAttribute ("coreAudioDeviceInputLatency", 0);
+    r->coreAudioDeviceOutputLatency = e.getIntAttribute ("coreAudioDeviceOutputLatency", 0);
+    r->coreAudioInputSafetyOffset = e.getIntAttribute ("coreAudioInputSafetyOffset", 0);
+    r->coreAudioOutputSafetyOffset = e.getIntAttribute ("coreAudioOutputSafetyOffset", 0);
+    r->coreAudioInputBufferFrameSize = e.getIntAttribute ("coreAudioInputBufferFrameSize", 0);
+    r->coreAudioOutputBufferFrameSize = e.getIntAttribute ("coreAudioOutputBufferFrameSize", 0);
+    r->coreAudioInputStreamLatency = e.getIntAttribute ("coreAudioInputStreamLatency", 0);
+    r->coreAudioOutputStreamLatency = e.getIntAttribute ("coreAudioOutputStreamLatency", 0);
+    r->latencySamples = e.getIntAttribute ("latencySamples", 0);
+    r->returnLevelDb = readDoubleAttribute (e, "returnLevelDb", -200.0f);
+    r->noiseFloorDb = readDoubleAttribute (e, "noiseFloorDb", 0.0f);
+    r->correlationFactor = readDoubleAttribute (e, "correlationFactor", 0.0f);
+    r->validMeasurement = readBoolAttribute (e, "validMeasurement");
+    r->deviceRestarted = readBoolAttribute (e, "deviceRestarted");
+    r->deviceStopped = readBoolAttribute (e, "deviceStopped");
+    r->deviceError = readBoolAttribute (e, "deviceError");
+    r->numInputs = e.getIntAttribute ("numInputs", 0);
+    r->numOutputs = e.getIntAttribute ("numOutputs", 0);
+    r->activeInput = e.getStringAttribute ("activeInput");
+    r->bitDepth = e.getIntAttribute ("bitDepth", 0);
+    r->xRunOccurred = readBoolAttribute (e, "xRunOccurred");
+    r->suspectResult = readBoolAttribute (e, "suspectResult");
+    r->notes = e.getStringAttribute ("notes");
+    return r;
+}
+
+float readDoubleAttribute (const juce::XmlElement& element, juce::StringRef name, float defaultValue)
+{
+    return (float) element.getDoubleAttribute (name, (double) defaultValue);
+}
+
+bool readBoolAttribute (const juce::XmlElement& element, juce::StringRef name)
+{
+    return element.getIntAttribute (name, 0) == 1;
+}
+
+//==============================================================================
+void ResultTableModel::loadArchive()
+{
+    auto root = juce::XmlDocument (archiveFile).getDocumentElement();
+
+    if (root == nullptr)
+    {
+        // Damaged, not merely empty: it must survive the save that follows every start.
+        unreadableArchivePending = archiveFile.existsAsFile() && archiveFile.getSize() > 0;
+        return;
+    }
+
+    unreadableArchivePending = false;
+
+    if (auto* header = root->getChildByName ("TABLE_HEADER"))
+        headerState = header->getStringAttribute ("state");
+
+    if (auto* rows = root->getChildByName ("ROWS"))
+    {
+        results.clear (true);
+        results.ensureStorageAllocated (rows->getNumChildElements());
+
+        for (auto* row : rows->getChildIterator())
+            results.add (resultFromXml (*row).release());
+    }
+}
+
+bool ResultTableModel::keepCopyOfUnreadableArchive()
+{
+    if (! unreadableArchivePending)
+        return true;
+
+    auto copy = archiveFile.getSiblingFile (archiveFile.getFileNameWithoutExtension() + " (unreadable)"
+                                            + archiveFile.getFileExtension())
+                    .getNonexistentSibling (true);
+
+    if (archiveFile.copyFileTo (copy) && copy.getSize() == archiveFile.getSize())
+    {
+        unreadableArchivePending = false;
+        unreadableArchiveCopy = copy;
+        juce::Logger::writeToLog ("Results archive could not be read; kept it as " + copy.getFullPathName());
+        return true;
+    }
+
+    // Without a copy the damaged file is left alone rather than replaced.
+    if (! unreadableArchiveCopyFailed)
+        juce::Logger::writeToLog ("Results archive could not be read nor copied; it is left unchanged: "
+                                  + archiveFile.getFullPathName());
+
+    unreadableArchiveCopyFailed = true;
+    return false;
+}
+
+void ResultTableModel::saveArchive()
+{
+    if (archiveFile.getFullPathName().isEmpty() || ! keepCopyOfUnreadableArchive())
+        return;
+
+    const auto generation = ++saveGeneration;
+    std::vector<const std::string*> rowTexts;
+    rowTexts.reserve ((size_t) results.size());
+
+    for (auto* r : results)
+    {
+        auto found = rowTextCache.find (r);
+
+        if (found == rowTextCache.end() || ! haveSameFields (found->second.record, *r))
+            found = rowTextCache.insert_or_assign (r, CachedRow { *r, makeRowText (*r), generation }).first;
+
+        found->second.generation = generation;
+        rowTexts.push_back (&found->second.text);
+    }
+
+    for (auto i = rowTextCache.begin(); i != rowTextCache.end();)
+        i = i->second.generation != generation ? rowTextCache.erase (i) : std::next (i);
+
+    std::string header;
+    AttributeWriter headerWriter (header, 2, "TABLE_HEADER");
+    headerWriter.text ("state", headerState);
+    headerWriter.close();
+
+    size_t total = 256 + header.size();
+
+    for (auto* t : rowTexts)
+        total += t->size() + 2;
+
+    std::string text;
+    text.reserve (total);
+    text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Log_Table_Data_Archive>\r\n";
+    text += header;
+    text += "\r\n";
+
+    if (rowTexts.empty())
+    {
+        text += "  <ROWS/>";
+    }
+    else
+    {
+        text += "  <ROWS>";
+
+        for (auto* t : rowTexts)
+        {
+            text += "\r\n";
+            text += *t;
+        }
+
+        text += "\r\n  </ROWS>";
+    }
+
+    text += "\r\n</Log_Table_Data_Archive>\r\n";
+
+    // Same steps as the framework's own file writer: a temporary file, synced, then swapped in,
+    // so an interrupted write leaves the previous archive in place.
+    juce::TemporaryFile temp (archiveFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk())
+            return;
+
+        out.write (text.data(), text.size());
+        out.flush();
+
+        if (out.getStatus().failed())
+            return;
+    }
+
+    temp.overwriteTargetFileWithTemporary();
+}

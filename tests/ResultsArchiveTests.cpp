@@ -1,0 +1,485 @@
+#include "app/ResultTableModel.h"
+#include "support/SampleResults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+class ResultsArchiveTest : public testing::Test
+{
+protected:
+    void SetUp() override { folder = freshApplicationDataFolder(); }
+
+    juce::File archive() const { return folder.getChildFile ("Log table data archive.xml"); }
+
+    void writeArchive (const juce::String& text) const
+    {
+        folder.createDirectory();
+        ASSERT_TRUE (archive().replaceWithText (text, false, false, nullptr));
+    }
+
+    static juce::String wrap (const juce::String& rows, const juce::String& header = "<TABLE_HEADER state=\"layout\"/>")
+    {
+        return "<?xml version=\"1.0\"?>\n<Log_Table_Data_Archive>" + header + "<ROWS>" + rows + "</ROWS></Log_Table_Data_Archive>";
+    }
+
+    // What the framework's own XML writer makes of the model, built the plain way.
+    static juce::MemoryBlock referenceArchive (const ResultTableModel& model)
+    {
+        juce::XmlElement root ("Log_Table_Data_Archive");
+        auto* header = new juce::XmlElement ("TABLE_HEADER");
+        header->setAttribute ("state", model.headerState);
+        auto* rows = new juce::XmlElement ("ROWS");
+
+        for (auto* r : model.results)
+            rows->addChildElement (ResultTableModel::resultToXml (*r).release());
+
+        root.addChildElement (header);
+        root.addChildElement (rows);
+
+        juce::MemoryOutputStream out;
+        root.writeTo (out);
+        return out.getMemoryBlock();
+    }
+
+    static juce::MemoryBlock bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock data;
+        f.loadFileAsData (data);
+        return data;
+    }
+
+    juce::File folder;
+};
+
+void expectSameRecord (const VexoResult& a, const VexoResult& b)
+{
+    EXPECT_EQ (a.dateTime, b.dateTime);
+    EXPECT_EQ (a.deviceTypeName, b.deviceTypeName);
+    EXPECT_EQ (a.deviceName, b.deviceName);
+    EXPECT_EQ (a.measurementType, b.measurementType);
+    EXPECT_EQ (a.sampleRateHz, b.sampleRateHz);
+    EXPECT_EQ (a.bufferSizeSamples, b.bufferSizeSamples);
+    EXPECT_EQ (a.deviceInputLatencySamples, b.deviceInputLatencySamples);
+    EXPECT_EQ (a.deviceOutputLatencySamples, b.deviceOutputLatencySamples);
+    EXPECT_EQ (a.coreAudioDeviceInputLatency, b.coreAudioDeviceInputLatency);
+    EXPECT_EQ (a.coreAudioDeviceOutputLatency, b.coreAudioDeviceOutputLatency);
+    EXPECT_EQ (a.coreAudioInputSafetyOffset, b.coreAudioInputSafetyOffset);
+    EXPECT_EQ (a.coreAudioOutputSafetyOffset, b.coreAudioOutputSafetyOffset);
+    EXPECT_EQ (a.coreAudioInputBufferFrameSize, b.coreAudioInputBufferFrameSize);
+    EXPECT_EQ (a.coreAudioOutputBufferFrameSize, b.coreAudioOutputBufferFrameSize);
+    EXPECT_EQ (a.coreAudioInputStreamLatency, b.coreAudioInputStreamLatency);
+    EXPECT_EQ (a.coreAudioOutputStreamLatency, b.coreAudioOutputStreamLatency);
+    EXPECT_EQ (a.latencySamples, b.latencySamples);
+    EXPECT_FLOAT_EQ (a.returnLevelDb, b.returnLevelDb);
+    EXPECT_FLOAT_EQ (a.noiseFloorDb, b.noiseFloorDb);
+    EXPECT_FLOAT_EQ (a.correlationFactor, b.correlationFactor);
+    EXPECT_EQ (a.validMeasurement, b.validMeasurement);
+    EXPECT_EQ (a.deviceRestarted, b.deviceRestarted);
+    EXPECT_EQ (a.deviceStopped, b.deviceStopped);
+    EXPECT_EQ (a.deviceError, b.deviceError);
+    EXPECT_EQ (a.numInputs, b.numInputs);
+    EXPECT_EQ (a.numOutputs, b.numOutputs);
+    EXPECT_EQ (a.activeInput, b.activeInput);
+    EXPECT_EQ (a.bitDepth, b.bitDepth);
+    EXPECT_EQ (a.xRunOccurred, b.xRunOccurred);
+    EXPECT_EQ (a.suspectResult, b.suspectResult);
+    EXPECT_EQ (a.notes, b.notes);
+}
+
+struct ScopedTimeZone
+{
+    explicit ScopedTimeZone (const char* zone)
+    {
+        if (auto* old = std::getenv ("TZ"))
+            previous = old;
+
+        setenv ("TZ", zone, 1);
+        tzset();
+    }
+
+    ~ScopedTimeZone()
+    {
+        if (previous.empty())
+            unsetenv ("TZ");
+        else
+            setenv ("TZ", previous.c_str(), 1);
+
+        tzset();
+    }
+
+    std::string previous;
+};
+} // namespace
+
+TEST_F (ResultsArchiveTest, MissingArchiveIsCreatedEmptyWithItsFolders)
+{
+    ASSERT_FALSE (folder.exists());
+    ResultTableModel model;
+
+    EXPECT_EQ (model.getArchiveFile(), archive());
+    EXPECT_TRUE (archive().existsAsFile());
+    EXPECT_EQ (archive().getSize(), 0);
+    EXPECT_EQ (model.getNumRows(), 0);
+    EXPECT_TRUE (model.headerState.isEmpty());
+
+    model.headerState = "<TABLELAYOUT sortedCol=\"1\"/>";
+    model.saveArchive();
+    auto xml = juce::XmlDocument::parse (archive());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("Log_Table_Data_Archive"));
+    EXPECT_EQ (xml->getChildElement (0)->getTagName(), "TABLE_HEADER");
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("state"), model.headerState);
+    EXPECT_EQ (xml->getChildElement (1)->getTagName(), "ROWS");
+    EXPECT_EQ (xml->getChildElement (1)->getNumChildElements(), 0);
+
+    // An empty archive is no damage: nothing is kept aside.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (ResultsArchiveTest, RoundTripKeepsEveryFieldOfAwkwardResults)
+{
+    const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
+    const auto originals = makeAwkwardResults();
+
+    {
+        ResultTableModel model;
+        model.headerState = "<?xml version=\"1.0\"?>\n<TABLELAYOUT sortedCol=\"3\" sortForwards=\"0\">&amp;</TABLELAYOUT>";
+
+        for (auto& r : originals)
+            model.addResult (r);
+    }
+
+    ResultTableModel reloaded;
+    EXPECT_EQ (reloaded.headerState, "<?xml version=\"1.0\"?>\n<TABLELAYOUT sortedCol=\"3\" sortForwards=\"0\">&amp;</TABLELAYOUT>");
+    ASSERT_EQ (reloaded.getNumRows(), originals.size());
+
+    // Saved in display order (ascending dates) and loaded in file order.
+    auto expected = originals;
+    std::sort (expected.begin(), expected.end(), [] (auto& a, auto& b)
+               { return a.dateTime < b.dateTime; });
+
+    for (int i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        expectSameRecord (*reloaded.results[i], expected[i]);
+    }
+}
+
+TEST_F (ResultsArchiveTest, DateTimeIsWrittenWithMillisecondsAndTheLocalOffset)
+{
+    const auto instant = (juce::int64) 1700000000123; // 2023-11-14 22:13:20.123 UTC
+
+    {
+        const ScopedTimeZone zone ("UTC0");
+        EXPECT_EQ (ResultTableModel::resultToXml (makeSampleResult (instant))->getStringAttribute ("dateTime"), "2023-11-14T22:13:20.123Z");
+    }
+
+    {
+        const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
+        EXPECT_EQ (ResultTableModel::resultToXml (makeSampleResult (instant))->getStringAttribute ("dateTime"), "2023-11-14T23:13:20.123+01:00");
+    }
+}
+
+TEST_F (ResultsArchiveTest, SavedBytesEqualTheFrameworkWriterAfterEveryKindOfChange)
+{
+    const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
+    ResultTableModel model;
+
+    auto expectSameBytes = [&] (const char* step)
+    {
+        SCOPED_TRACE (step);
+        const auto written = bytesOf (archive());
+        const auto reference = referenceArchive (model);
+        EXPECT_EQ (written.getSize(), reference.getSize());
+        EXPECT_TRUE (written == reference) << written.toString().substring (0, 2000) << "\n----\n"
+                                           << reference.toString().substring (0, 2000);
+    };
+
+    model.saveArchive();
+    expectSameBytes ("empty");
+
+    model.headerState = "<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"><COLUMN id=\"1\" visible=\"1\" width=\"121\"/></TABLELAYOUT>";
+
+    for (auto& r : makeAwkwardResults())
+        model.addResult (r);
+
+    expectSameBytes ("added");
+
+    for (int i = 0; i < 40; ++i)
+    {
+        auto r = makeSampleResult (i * 1000 + 7, i - 20);
+        r.notes = juce::String::repeatedString ("x", i * 3);
+        r.sampleRateHz = 8000.0 * (i + 1) / 3.0;
+        r.returnLevelDb = (float) i * -1.37f;
+        model.addResult (r);
+    }
+
+    expectSameBytes ("many");
+
+    model.setCellText (3, 31, "edited <through> the \"model\"");
+    expectSameBytes ("note edited");
+
+    model.results[5]->deviceName = "changed behind the model's back";
+    model.results[6]->correlationFactor = 1.0e-9f;
+    model.saveArchive();
+    expectSameBytes ("records changed directly");
+
+    model.sort (2, false);
+    model.saveArchive();
+    expectSameBytes ("sorted");
+
+    model.removeRow (0);
+    expectSameBytes ("removed");
+
+    model.clearRows();
+    expectSameBytes ("cleared");
+}
+
+TEST_F (ResultsArchiveTest, EveryChangingOperationRewritesTheArchive)
+{
+    const std::vector<std::pair<const char*, std::function<void (ResultTableModel&)>>> operations = {
+        { "add", [] (ResultTableModel& m)
+          { m.addResult (makeSampleResult (9)); } },
+        { "remove", [] (ResultTableModel& m)
+          { m.removeRow (0); } },
+        { "remove stale row", [] (ResultTableModel& m)
+          { m.removeRow (5); } },
+        { "edit note", [] (ResultTableModel& m)
+          { m.setCellText (0, 31, "n"); } },
+        { "edit column without setter", [] (ResultTableModel& m)
+          { m.setCellText (0, 3, "n"); } },
+        { "edit stale row", [] (ResultTableModel& m)
+          { m.setCellText (-1, 31, "n"); } },
+        { "clear", [] (ResultTableModel& m)
+          { m.clearRows(); } },
+    };
+
+    for (auto& [name, operation] : operations)
+    {
+        SCOPED_TRACE (name);
+        freshApplicationDataFolder();
+        ResultTableModel model;
+        model.addResult (makeSampleResult (1));
+        ASSERT_TRUE (archive().replaceWithText ("stale"));
+
+        operation (model);
+
+        ResultTableModel reloaded;
+        EXPECT_EQ (reloaded.getNumRows(), model.getNumRows());
+        EXPECT_EQ (reloaded.toCsv(), model.toCsv());
+    }
+}
+
+TEST_F (ResultsArchiveTest, LoadingToleratesOtherSpellingsAndMissingParts)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int rows;
+        juce::String header;
+    };
+
+    const std::vector<Case> cases = {
+        { "lower-case tags", "<a><table_header state=\"h\"/><rows><ROW/><ROW/></rows></a>", 2, "h" },
+        { "other children only", "<Log_Table_Data_Archive><X/><Y state=\"h\"/></Log_Table_Data_Archive>", 0, "" },
+        { "root only", "<Log_Table_Data_Archive/>", 0, "" },
+        { "header without state", wrap ("<ROW/>", "<TABLE_HEADER/>"), 1, "" },
+        { "any child of ROWS is a row", wrap ("<ROW/><Something dateTime=\"1970-01-01T00:00:01.000Z\"/>"), 2, "layout" },
+        { "first of each is taken", wrap ("<ROW/>") + "<!-- -->", 1, "layout" },
+        { "two ROWS", "<a><ROWS><ROW/></ROWS><ROWS><ROW/><ROW/></ROWS></a>", 1, "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        freshApplicationDataFolder();
+        writeArchive (c.text);
+        ResultTableModel model;
+        EXPECT_EQ (model.getNumRows(), c.rows);
+        EXPECT_EQ (model.headerState, c.header);
+        EXPECT_FALSE (model.getUnreadableArchiveCopy().exists());
+    }
+}
+
+TEST_F (ResultsArchiveTest, MissingAttributesTakeTheArchiveDefaults)
+{
+    writeArchive (wrap ("<ROW/><ROW NoiseFloorDb=\"-90\" noiseFloorDb=\"-80.5\"/><ROW NoiseFloorDb=\"-90\" dateTime=\"garbage\" latencySamples=\"12abc\" sampleRateHz=\" 44100.5\"/>"));
+    ResultTableModel model;
+    ASSERT_EQ (model.getNumRows(), 3);
+
+    const auto& r = *model.results[0];
+    EXPECT_EQ (r.dateTime, 0);
+    EXPECT_TRUE (r.deviceTypeName.isEmpty() && r.deviceName.isEmpty() && r.activeInput.isEmpty() && r.notes.isEmpty());
+    EXPECT_EQ (r.latencySamples, 0);
+    EXPECT_EQ (r.returnLevelDb, -200.0f);
+    EXPECT_EQ (r.noiseFloorDb, 0.0f);
+    EXPECT_EQ (r.correlationFactor, 0.0f);
+    EXPECT_EQ (r.sampleRateHz, 0.0);
+
+    for (auto flag : { r.validMeasurement, r.deviceRestarted, r.deviceStopped, r.deviceError, r.xRunOccurred, r.suspectResult })
+        EXPECT_FALSE (flag);
+
+    for (auto value : { r.measurementType, r.bufferSizeSamples, r.deviceInputLatencySamples, r.numInputs, r.numOutputs, r.bitDepth, r.coreAudioOutputStreamLatency })
+        EXPECT_EQ (value, 0);
+
+    EXPECT_EQ (model.results[1]->noiseFloorDb, -80.5f);
+    EXPECT_EQ (model.results[2]->noiseFloorDb, 0.0f) << "attribute names are matched with case";
+    EXPECT_EQ (model.results[2]->dateTime, 0);
+    EXPECT_EQ (model.results[2]->latencySamples, 12);
+    EXPECT_EQ (model.results[2]->sampleRateHz, 44100.5);
+}
+
+TEST_F (ResultsArchiveTest, OnlyALeadingOneReadsAsTrue)
+{
+    const std::vector<std::pair<const char*, bool>> cases = {
+        { "1", true },
+        { " 1", true },
+        { "1x", true },
+        { "0", false },
+        { "2", false },
+        { "-1", false },
+        { "true", false },
+        { "True", false },
+        { "", false },
+        { "11", false },
+    };
+
+    for (auto& [text, expected] : cases)
+    {
+        juce::XmlElement e ("ROW");
+        e.setAttribute ("validMeasurement", text);
+        EXPECT_EQ (readBoolAttribute (e, "validMeasurement"), expected) << text;
+        EXPECT_EQ (ResultTableModel::resultFromXml (e)->validMeasurement, expected) << text;
+    }
+}
+
+//==============================================================================
+TEST_F (ResultsArchiveTest, UnreadableArchiveIsKeptBeforeTheFirstSaveReplacesIt)
+{
+    const juce::String damaged = wrap ("<ROW notes=\"precious history\"/>").upToFirstOccurrenceOf ("history", false, false);
+    CapturingLogger log;
+
+    for (int start = 1; start <= 3; ++start)
+    {
+        SCOPED_TRACE (start);
+        writeArchive (damaged + juce::String (start));
+        log.lines.clear();
+
+        ResultTableModel model;
+        EXPECT_EQ (model.getNumRows(), 0);
+        EXPECT_TRUE (model.headerState.isEmpty());
+        EXPECT_EQ (archive().loadFileAsString(), damaged + juce::String (start)) << "loading alone changes nothing";
+
+        model.headerState = "layout";
+        model.saveArchive();
+        model.addResult (makeSampleResult());
+
+        const auto copy = model.getUnreadableArchiveCopy();
+        ASSERT_TRUE (copy.existsAsFile());
+        EXPECT_EQ (copy.getParentDirectory(), folder);
+        EXPECT_EQ (copy.loadFileAsString(), damaged + juce::String (start));
+        EXPECT_EQ (log.lines.size(), 1);
+        EXPECT_TRUE (log.lines[0].contains (copy.getFullPathName())) << log.lines[0];
+        EXPECT_NE (juce::XmlDocument::parse (archive()), nullptr) << "the archive itself is rewritten";
+    }
+
+    // Every start kept its own copy; none overwrote an earlier one.
+    auto copies = folder.findChildFiles (juce::File::findFiles, false, "*unreadable*");
+    ASSERT_EQ (copies.size(), 3);
+    juce::StringArray contents;
+
+    for (auto& f : copies)
+        contents.add (f.loadFileAsString());
+
+    contents.sort (false);
+    EXPECT_EQ (contents, (juce::StringArray { damaged + "1", damaged + "2", damaged + "3" }));
+}
+
+// Damaged archives of every kind: loading never crashes and the damaged bytes always survive,
+// either read into the table or kept as a copy.
+TEST_F (ResultsArchiveTest, DamagedArchivesNeverCrashAndAreNeverLost)
+{
+    juce::String valid;
+
+    {
+        ResultTableModel model;
+        model.headerState = "<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"/>";
+
+        for (auto& r : makeAwkwardResults())
+            model.addResult (r);
+
+        valid = archive().loadFileAsString();
+    }
+
+    juce::MemoryBlock original (valid.toRawUTF8(), valid.getNumBytesAsUTF8());
+    const char interesting[] = { '<', '>', '"', '&', '/', '=', ';', '#', '\0', '\xff', '\xc3', '!', '?', '[', ']', '-' };
+    juce::Random random (20240501);
+    int unreadable = 0;
+
+    for (int iteration = 0; iteration < 300; ++iteration)
+    {
+        SCOPED_TRACE (iteration);
+        juce::MemoryBlock data (original);
+        auto* bytes = static_cast<char*> (data.getData());
+
+        for (int edits = 1 + random.nextInt (4); --edits >= 0;)
+        {
+            const auto size = (int) data.getSize();
+            const auto at = random.nextInt (juce::jmax (1, size));
+
+            switch (random.nextInt (5))
+            {
+                case 0:
+                    bytes[at] = interesting[random.nextInt ((int) sizeof (interesting))];
+                    break;
+                case 1:
+                    bytes[at] = (char) random.nextInt (256);
+                    break;
+                case 2:
+                    data.setSize ((size_t) at);
+                    break;
+                case 3:
+                    data.removeSection ((size_t) at, (size_t) random.nextInt (64));
+                    break;
+                default:
+                    data.insert (interesting + random.nextInt ((int) sizeof (interesting)), 1, (size_t) at);
+                    break;
+            }
+
+            bytes = static_cast<char*> (data.getData());
+        }
+
+        freshApplicationDataFolder();
+        folder.createDirectory();
+        ASSERT_TRUE (archive().replaceWithData (data.getData(), data.getSize()));
+        const bool parses = juce::XmlDocument::parse (archive()) != nullptr;
+
+        ResultTableModel model;
+        model.sort (model.indexOfColumnId (20), true);
+        model.sort (model.indexOfColumnId (3), false);
+        [[maybe_unused]] auto csv = model.toCsv();
+        model.headerState = "layout";
+        model.saveArchive();
+
+        if (! parses && data.getSize() > 0)
+        {
+            ++unreadable;
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (model.getUnreadableArchiveCopy().loadFileAsData (kept));
+            EXPECT_TRUE (kept == data);
+        }
+        else
+        {
+            EXPECT_FALSE (model.getUnreadableArchiveCopy().exists());
+        }
+
+        EXPECT_NE (juce::XmlDocument::parse (archive()), nullptr);
+    }
+
+    EXPECT_GT (unreadable, 50) << "the mutations should break the file often";
+}
