@@ -1,3 +1,4 @@
+#include "support/TestDisplay.h"
 #include "support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 int main (int argc, char** argv)
 {
     useFreshTemporaryHome();
+    prepareTestDisplay();
     testing::InitGoogleTest (&argc, argv);
 
     // Behave as the program does: the framework then initialises Xlib for threads and installs its

@@ -1,0 +1,501 @@
+#include "engine/SweepTester.h"
+#include "support/SimulatedLoopbackDeviceType.h"
+#include "support/TestLogger.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+template <typename Predicate>
+bool pumpUntil (Predicate done, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+void pumpFor (int ms)
+{
+    pumpUntil ([]
+               { return false; },
+               ms);
+}
+
+// A device manager with one simulated loopback device open and the engine as its audio callback,
+// as the program's tab container sets it up.
+struct LoopbackRig : public juce::ChangeListener
+{
+    explicit LoopbackRig (SimulatedLoopbackDevice::Settings settings = {},
+                          const juce::String& typeName = "ASIO",
+                          int numInputs = 1,
+                          int numOutputs = 1,
+                          double sampleRate = 48000.0,
+                          int bufferSize = 256)
+    {
+        manager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (typeName, juce::StringArray { "Loopback" }, settings));
+        engine = std::make_unique<SweepTester> (this, manager);
+        manager.setCurrentAudioDeviceType (typeName, true);
+
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.outputDeviceName = setup.inputDeviceName = "Loopback";
+        setup.sampleRate = sampleRate;
+        setup.bufferSize = bufferSize;
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+        setup.inputChannels.setRange (0, numInputs, true);
+        setup.outputChannels.setRange (0, numOutputs, true);
+        openError = manager.setAudioDeviceSetup (setup, true);
+
+        manager.addAudioCallback (engine.get());
+    }
+
+    ~LoopbackRig() override
+    {
+        manager.removeAudioCallback (engine.get());
+        engine.reset();
+    }
+
+    SimulatedLoopbackDevice& device()
+    {
+        auto* d = dynamic_cast<SimulatedLoopbackDevice*> (manager.getCurrentAudioDevice());
+        jassert (d != nullptr);
+        return *d;
+    }
+
+    bool waitForResults (int count, int timeoutMs = 10000)
+    {
+        return pumpUntil ([&]
+                          { return resultsReceived >= count; },
+                          timeoutMs);
+    }
+
+    VexoResult measure()
+    {
+        const auto before = resultsReceived;
+        engine->startMeasurement();
+        EXPECT_TRUE (waitForResults (before + 1));
+        return engine->lastResult;
+    }
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++resultsReceived; }
+
+    juce::AudioDeviceManager manager;
+    std::unique_ptr<SweepTester> engine;
+    juce::String openError;
+    int resultsReceived = 0;
+};
+
+SimulatedLoopbackDevice::Settings loopback (int delay, int inputLatency, int outputLatency)
+{
+    SimulatedLoopbackDevice::Settings s;
+    s.loopDelaySamples = delay;
+    s.inputLatencySamples = inputLatency;
+    s.outputLatencySamples = outputLatency;
+    return s;
+}
+
+juce::Array<juce::AlertWindow*> openAlertWindows()
+{
+    juce::Array<juce::AlertWindow*> found;
+    auto& modal = *juce::ModalComponentManager::getInstance();
+
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+            found.add (alert);
+
+    return found;
+}
+
+// The box exposes its title and text to accessibility clients as "title. text".
+bool showsMessage (juce::AlertWindow& alert, const juce::String& message)
+{
+    return alert.getDescription() == alert.getName() + ". " + message;
+}
+
+void dismissAlertWindows()
+{
+    for (auto* alert : openAlertWindows())
+        alert->exitModalState (0);
+
+    pumpUntil ([]
+               { return openAlertWindows().isEmpty(); });
+}
+} // namespace
+
+//==============================================================================
+struct DelayCase
+{
+    int delay, inputLatency, outputLatency;
+};
+
+class LoopbackDelay : public testing::TestWithParam<DelayCase>
+{
+};
+
+TEST_P (LoopbackDelay, IsMeasuredExactlyThroughTheDeviceManager)
+{
+    const auto c = GetParam();
+    TestLogger log;
+    LoopbackRig rig (loopback (c.delay, c.inputLatency, c.outputLatency));
+    ASSERT_TRUE (rig.openError.isEmpty()) << rig.openError;
+
+    const auto r = rig.measure();
+
+    EXPECT_TRUE (r.validMeasurement);
+    EXPECT_EQ (r.latencySamples, c.delay);
+    EXPECT_FALSE (r.suspectResult);
+    EXPECT_FALSE (r.xRunOccurred);
+    EXPECT_EQ (r.deviceTypeName, "ASIO");
+    EXPECT_EQ (r.deviceName, "Loopback");
+    EXPECT_EQ (r.sampleRateHz, 48000.0);
+    EXPECT_EQ (r.bufferSizeSamples, 256);
+    EXPECT_EQ (r.deviceInputLatencySamples, c.inputLatency);
+    EXPECT_EQ (r.deviceOutputLatencySamples, c.outputLatency);
+    EXPECT_EQ (r.numInputs, 1);
+    EXPECT_EQ (r.numOutputs, 1);
+    EXPECT_EQ (r.bitDepth, 24);
+    EXPECT_EQ (r.activeInput, "Input 1");
+    EXPECT_NEAR (r.correlationFactor, 50.12f, 0.01f);
+    EXPECT_EQ (r.noiseFloorDb, -250.0f);
+    EXPECT_NEAR (r.returnLevelDb, 0.0f, 0.01f);
+    EXPECT_NEAR ((double) r.dateTime, (double) juce::Time::currentTimeMillis(), 60000.0);
+    EXPECT_EQ (log.countLines ("VEXO Measurement: Ch = 0, measured VEXO = " + juce::String (c.delay)), 1);
+}
+
+// The reported latencies are picked so that each delay lies inside the search window and within
+// the non-suspect band.
+INSTANTIATE_TEST_SUITE_P (Delays,
+                          LoopbackDelay,
+                          testing::Values (DelayCase { 1, 0, 1 },
+                                           DelayCase { 37, 17, 20 },
+                                           DelayCase { 480, 224, 256 },
+                                           DelayCase { 2047, 1000, 1000 }),
+                          [] (const testing::TestParamInfo<DelayCase>& delayCase)
+                          { return std::to_string (delayCase.param.delay) + "Samples"; });
+
+TEST (LoopbackDevice, BufferSizeAndRateDoNotChangeTheMeasuredDelay)
+{
+    for (auto [rate, buffer] : { std::pair { 44100.0, 64 }, std::pair { 96000.0, 1024 }, std::pair { 48000.0, 2048 } })
+    {
+        LoopbackRig rig (loopback (333, 150, 180), "ASIO", 1, 1, rate, buffer);
+        const auto r = rig.measure();
+
+        EXPECT_TRUE (r.validMeasurement) << rate << " " << buffer;
+        EXPECT_EQ (r.latencySamples, 333) << rate << " " << buffer;
+        EXPECT_EQ (r.sampleRateHz, rate);
+        EXPECT_EQ (r.bufferSizeSamples, buffer);
+    }
+}
+
+TEST (LoopbackDevice, StrongestInputIsChosenAndNamed)
+{
+    auto settings = loopback (300, 150, 150);
+    settings.inputChannelNames = { "Mic L", "Mic R", "Line 3" };
+    settings.outputChannelNames = { "Out 1", "Out 2" };
+    settings.inputGains = { 0.2f, 0.9f, 0.5f };
+    LoopbackRig rig (settings, "ASIO", 3, 2);
+
+    const auto r = rig.measure();
+
+    EXPECT_TRUE (r.validMeasurement);
+    EXPECT_EQ (r.latencySamples, 300);
+    EXPECT_EQ (r.activeInput, "Mic R");
+    EXPECT_EQ (r.numInputs, 3);
+    EXPECT_EQ (r.numOutputs, 2);
+    EXPECT_NEAR (r.returnLevelDb, 20.0f * std::log10 (0.9f), 0.01f);
+}
+
+TEST (LoopbackDevice, NoiseNearTheMarginDecidesValidity)
+{
+    // White noise at -60 dBFS RMS; the return must stand more than 15 dB above it.
+    bool sawValid = false, sawInvalid = false;
+
+    for (auto gainDb : { -30.0f, -40.0f, -44.0f, -46.0f, -48.0f, -50.0f, -52.0f, -56.0f, -60.0f })
+    {
+        auto settings = loopback (500, 250, 250);
+        settings.gain = juce::Decibels::decibelsToGain (gainDb);
+        settings.noiseRms = juce::Decibels::decibelsToGain (-60.0f);
+        settings.noiseSeed = 1234;
+        LoopbackRig rig (settings);
+
+        const auto r = rig.measure();
+        const auto clearsMargin = r.returnLevelDb > r.noiseFloorDb + 15.0f;
+
+        EXPECT_NEAR (r.noiseFloorDb, -60.0f, 0.5f) << gainDb;
+        EXPECT_EQ (r.validMeasurement, clearsMargin) << gainDb;
+
+        if (r.validMeasurement)
+        {
+            EXPECT_NEAR (r.latencySamples, 500, 1) << gainDb;
+        }
+        else
+        {
+            EXPECT_EQ (r.latencySamples, -1) << gainDb;
+        }
+
+        sawValid |= r.validMeasurement;
+        sawInvalid |= ! r.validMeasurement;
+
+        if (gainDb >= -44.0f)
+        {
+            EXPECT_TRUE (r.validMeasurement) << gainDb;
+        }
+
+        if (gainDb <= -56.0f)
+        {
+            EXPECT_FALSE (r.validMeasurement) << gainDb;
+        }
+    }
+
+    EXPECT_TRUE (sawValid && sawInvalid);
+}
+
+//==============================================================================
+enum class Injected
+{
+    xRun,
+    restart,
+    stop,
+    error
+};
+
+class DeviceEventDuringRun : public testing::TestWithParam<Injected>
+{
+};
+
+std::string eventName (const testing::TestParamInfo<Injected>& info)
+{
+    const char* eventNames[] = { "XRun", "Restart", "Stop", "Error" };
+    return eventNames[(int) info.param];
+}
+
+TEST_P (DeviceEventDuringRun, EndsTheRunWithOneFlaggedResult)
+{
+    TestLogger log;
+    auto settings = loopback (500, 250, 250);
+    settings.speedFactor = 1.0; // a half-second run, so the event surely lands inside it
+    LoopbackRig rig (settings);
+    auto& device = rig.device();
+
+    rig.engine->startMeasurement();
+
+    switch (GetParam())
+    {
+        case Injected::xRun:
+            device.injectXRuns();
+            break;
+        case Injected::restart:
+            ASSERT_TRUE (device.injectRestart());
+            break;
+        case Injected::stop:
+            ASSERT_TRUE (device.injectStop());
+            break;
+        case Injected::error:
+            ASSERT_TRUE (device.injectError ("cable pulled"));
+            break;
+    }
+
+    ASSERT_TRUE (rig.waitForResults (1));
+    pumpFor (300);
+    EXPECT_EQ (rig.resultsReceived, 1);
+
+    const auto r = rig.engine->lastResult;
+    const auto p = GetParam();
+
+    EXPECT_EQ (r.xRunOccurred, p == Injected::xRun);
+    EXPECT_EQ (r.deviceRestarted, p == Injected::restart);
+    EXPECT_EQ (r.deviceStopped, p == Injected::stop);
+    EXPECT_EQ (r.deviceError, p == Injected::error);
+    EXPECT_FALSE (r.validMeasurement);
+    EXPECT_EQ (r.latencySamples, -1);
+    EXPECT_EQ (r.deviceName, "Loopback");
+    EXPECT_EQ (r.deviceInputLatencySamples, 250);
+
+    const juce::String prefix ("VEXO Measurement: VEXO: ");
+    EXPECT_EQ (log.countLines (prefix + "Audio Device about to start or restart during test"), p == Injected::restart ? 1 : 0);
+    EXPECT_EQ (log.countLines (prefix + "Audio Device stopped during test"), p == Injected::stop ? 1 : 0);
+    EXPECT_EQ (log.countLines (prefix + "Audio Device error: cable pulled"), p == Injected::error ? 1 : 0);
+
+    if (p == Injected::xRun)
+    {
+        // Analysed, so suspect as every invalid analysed result, though the loop was fine.
+        EXPECT_TRUE (r.suspectResult);
+        EXPECT_EQ (log.countLines ("VEXO Measurement: Ch = 0, measured VEXO = 500"), 1);
+    }
+    else
+    {
+        EXPECT_FALSE (r.suspectResult);
+        EXPECT_EQ (r.activeInput, "N/A");
+        EXPECT_EQ (r.returnLevelDb, -200.0f);
+        EXPECT_EQ (r.noiseFloorDb, -250.0f);
+        EXPECT_EQ (r.correlationFactor, 0.0f);
+        EXPECT_TRUE (log.linesStartingWith ("VEXO Measurement: Ch = ").isEmpty());
+    }
+
+    if (p != Injected::stop)
+    {
+        const auto next = rig.measure();
+        EXPECT_TRUE (next.validMeasurement);
+        EXPECT_EQ (next.latencySamples, 500);
+        EXPECT_EQ (rig.resultsReceived, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Events,
+                          DeviceEventDuringRun,
+                          testing::Values (Injected::xRun, Injected::restart, Injected::stop, Injected::error),
+                          eventName);
+
+TEST (LoopbackDevice, SeveralEventsInOneRunStillGiveOneResultFlaggedByTheFirst)
+{
+    struct Sequence
+    {
+        std::vector<Injected> events;
+        bool VexoResult::*expectedFlag;
+    };
+
+    const Sequence sequences[] = {
+        { { Injected::restart, Injected::stop }, &VexoResult::deviceRestarted },
+        { { Injected::restart, Injected::error, Injected::restart }, &VexoResult::deviceRestarted },
+        { { Injected::error, Injected::stop }, &VexoResult::deviceError },
+        { { Injected::error, Injected::restart, Injected::error }, &VexoResult::deviceError },
+    };
+
+    for (const auto& sequence : sequences)
+    {
+        auto settings = loopback (500, 250, 250);
+        settings.speedFactor = 1.0;
+        LoopbackRig rig (settings);
+        auto& device = rig.device();
+
+        rig.engine->startMeasurement();
+
+        for (auto e : sequence.events)
+        {
+            if (e == Injected::restart)
+                device.injectRestart();
+            else if (e == Injected::stop)
+                device.injectStop();
+            else
+                device.injectError ("glitch");
+        }
+
+        ASSERT_TRUE (rig.waitForResults (1));
+        pumpFor (300);
+        EXPECT_EQ (rig.resultsReceived, 1);
+
+        const auto& r = rig.engine->lastResult;
+        EXPECT_TRUE (r.*sequence.expectedFlag);
+        EXPECT_EQ ((int) r.deviceRestarted + (int) r.deviceStopped + (int) r.deviceError, 1);
+    }
+}
+
+TEST (LoopbackDevice, StopOrErrorWhileIdlePublishesNothing)
+{
+    TestLogger log;
+    LoopbackRig rig (loopback (500, 250, 250));
+    auto& device = rig.device();
+
+    EXPECT_TRUE (device.injectError ("idle error"));
+    EXPECT_TRUE (device.injectRestart());
+    EXPECT_TRUE (device.injectStop());
+    pumpFor (200);
+
+    EXPECT_EQ (rig.resultsReceived, 0);
+    EXPECT_TRUE (log.linesStartingWith ("VEXO Measurement:").isEmpty());
+}
+
+TEST (LoopbackDevice, DeviceThatCannotCountXRunsStillGivesValidResults)
+{
+    auto settings = loopback (700, 350, 350);
+    settings.countsXRuns = false;
+    LoopbackRig rig (settings);
+
+    const auto r = rig.measure();
+
+    EXPECT_FALSE (r.xRunOccurred);
+    EXPECT_TRUE (r.validMeasurement);
+    EXPECT_EQ (r.latencySamples, 700);
+}
+
+//==============================================================================
+TEST (WindowsAudioWarning, IsShownOncePerProgramRun)
+{
+    const juce::String message ("You are unlikely to get consistent latency measurements with Windows Audio "
+                                "(especially if you use built-in speakers & microphones).\n\n"
+                                "We recommend using an ASIO driver instead.");
+    dismissAlertWindows();
+
+    juce::AudioDeviceManager manager;
+
+    for (auto* name : { "Windows Audio", "Windows Audio (Exclusive Mode)", "Windows Audio (Low Latency Mode)" })
+        manager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (name));
+
+    SweepTester engine (nullptr, manager);
+
+    const char* typeOrder[] = { "Windows Audio", "Windows Audio (Exclusive Mode)", "Windows Audio (Low Latency Mode)", "Windows Audio" };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        manager.closeAudioDevice(); // switching types with a device open waits 1.5 s
+        manager.setCurrentAudioDeviceType (typeOrder[i], true);
+        ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
+        pumpFor (100);
+
+        const auto alerts = openAlertWindows();
+
+        if (i == 0)
+        {
+            ASSERT_EQ (alerts.size(), 1);
+            EXPECT_EQ (alerts[0]->getName(), "Tarnwick");
+            EXPECT_TRUE (showsMessage (*alerts[0], message));
+            EXPECT_EQ (alerts[0]->getNumButtons(), 1);
+        }
+        else
+        {
+            EXPECT_TRUE (alerts.isEmpty()) << typeOrder[i];
+        }
+
+        dismissAlertWindows();
+    }
+
+    manager.closeAudioDevice();
+}
+
+TEST (WindowsAudioWarning, FirstWindowsTypeShowsItAndOtherTypesNever)
+{
+    struct Case
+    {
+        const char* type;
+        bool warns;
+    };
+
+    for (auto c : { Case { "ASIO", false }, Case { "DirectSound", false }, Case { "CoreAudio", false }, Case { "Windows Audio (Exclusive Mode)", true }, Case { "windows audio (low latency mode)", true } })
+    {
+        dismissAlertWindows();
+        juce::AudioDeviceManager manager;
+        manager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (c.type));
+        SweepTester engine (nullptr, manager);
+        manager.setCurrentAudioDeviceType (c.type, true);
+        pumpFor (100);
+
+        const auto alerts = openAlertWindows();
+        EXPECT_EQ (alerts.size(), c.warns ? 1 : 0) << c.type;
+
+        if (c.warns && alerts.size() == 1)
+        {
+            EXPECT_EQ (alerts[0]->getName(), "Tarnwick");
+        }
+
+        dismissAlertWindows();
+        manager.closeAudioDevice();
+    }
+}

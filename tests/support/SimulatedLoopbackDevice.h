@@ -1,0 +1,140 @@
+#pragma once
+
+#include <atomic>
+#include <juce_audio_devices/juce_audio_devices.h>
+
+/** An audio device with a loopback cable built in, for tests.
+
+    Every input hears the mean of all active outputs, delayed by loopDelaySamples and scaled by
+    the input's gain, plus seeded white noise. The device runs its callback on its own thread,
+    paced at speedFactor times real time (0: as fast as the callback allows), so a half-second
+    capture takes a few milliseconds in tests.
+
+    Create it through SimulatedLoopbackDeviceType and a juce::AudioDeviceManager, then reach it
+    with dynamic_cast<SimulatedLoopbackDevice*> (manager.getCurrentAudioDevice()). It also works
+    without a thread: open() it and hand it to a callback's audioDeviceAboutToStart yourself.
+
+    Device events for tests (each returns once the device thread has delivered it, or false
+    when the device is not running):
+    - injectXRuns: raises the count that getXRunCount reports (at once, from any thread).
+    - injectRestart: calls the callback's audioDeviceAboutToStart again, as a driver that resets
+      its stream in place does; the audio carries on.
+    - injectStop: calls audioDeviceStopped and stops calling the callback, as a device that goes
+      away does; isPlaying() is false afterwards.
+    - injectError: calls audioDeviceError with the message; the audio carries on.
+
+    A delay shorter than the buffer is honoured by calling the callback with chunks no longer
+    than the delay (the framework allows callbacks shorter than the buffer size).
+*/
+class SimulatedLoopbackDevice : public juce::AudioIODevice,
+                                private juce::Thread
+{
+public:
+    struct Settings
+    {
+        juce::StringArray inputChannelNames { "Input 1", "Input 2" };
+        juce::StringArray outputChannelNames { "Output 1", "Output 2" };
+        juce::Array<double> sampleRates { 44100.0, 48000.0, 96000.0 };
+        juce::Array<int> bufferSizes { 32, 64, 128, 256, 512, 1024, 2048 };
+        int defaultBufferSize = 256;
+
+        int inputLatencySamples = 0; // what the device reports, not what it does
+        int outputLatencySamples = 0;
+        int loopDelaySamples = 256; // what it does: output to input, at least 1
+        float gain = 1.0f;
+        juce::Array<float> inputGains; // per input channel, in active order; others use gain
+        float noiseRms = 0.0f; // linear, uniform white noise
+        juce::int64 noiseSeed = 1;
+        int bitDepth = 24;
+        bool countsXRuns = true; // false: getXRunCount reports -1, like devices that cannot tell
+        double speedFactor = 20.0; // times real time; 0 runs unpaced
+        juce::String openError; // when not empty, open() fails with it
+    };
+
+    SimulatedLoopbackDevice (const juce::String& deviceName, const juce::String& typeName, const Settings& settings);
+    ~SimulatedLoopbackDevice() override;
+
+    Settings getSettings() const;
+    /** Takes effect from the next block; channel names and lists from the next open(). */
+    void setSettings (const Settings& newSettings);
+
+    void setLoopDelaySamples (int delay);
+    void setReportedLatencies (int inputLatency, int outputLatency);
+    void setGain (float gain);
+    void setNoise (float rms, juce::int64 seed);
+    void setSpeedFactor (double speed);
+
+    void injectXRuns (int count = 1);
+    bool injectRestart();
+    bool injectStop();
+    bool injectError (const juce::String& message);
+
+    /** Number of callbacks made since the device started. */
+    juce::int64 getNumCallbacks() const noexcept { return numCallbacks.load(); }
+
+    juce::StringArray getOutputChannelNames() override;
+    juce::StringArray getInputChannelNames() override;
+    juce::Array<double> getAvailableSampleRates() override;
+    juce::Array<int> getAvailableBufferSizes() override;
+    int getDefaultBufferSize() override;
+    juce::String open (const juce::BigInteger& inputChannels,
+                       const juce::BigInteger& outputChannels,
+                       double sampleRate,
+                       int bufferSizeSamples) override;
+    void close() override;
+    bool isOpen() override;
+    void start (juce::AudioIODeviceCallback* callback) override;
+    void stop() override;
+    bool isPlaying() override;
+    juce::String getLastError() override;
+    int getCurrentBufferSizeSamples() override;
+    double getCurrentSampleRate() override;
+    int getCurrentBitDepth() override;
+    juce::BigInteger getActiveOutputChannels() const override;
+    juce::BigInteger getActiveInputChannels() const override;
+    int getOutputLatencyInSamples() override;
+    int getInputLatencyInSamples() override;
+    int getXRunCount() const noexcept override;
+
+private:
+    enum class Event
+    {
+        none,
+        restart,
+        stop,
+        error
+    };
+
+    void run() override;
+    bool deliver (Event event, const juce::String& message);
+    void processChunk (const Settings& s, int numSamples);
+    void prepareHistory (int loopDelay);
+
+    // lock guards the settings and is never held while calling out; callbackLock is held
+    // while the callback runs.
+    mutable juce::CriticalSection lock;
+    juce::CriticalSection callbackLock;
+    Settings settings;
+    juce::BigInteger activeInputs, activeOutputs;
+    double currentSampleRate = 0.0;
+    int currentBufferSize = 0;
+    bool opened = false;
+    juce::String lastError;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    std::atomic<bool> playing { false };
+    std::atomic<int> xRuns { 0 };
+    std::atomic<juce::int64> numCallbacks { 0 };
+
+    juce::AudioBuffer<float> inputBuffer, outputBuffer;
+    std::vector<float> history; // mean of the outputs, a ring indexed by absolute sample time
+    juce::int64 samplesPlayed = 0;
+    juce::Random noise;
+    std::atomic<bool> reseedNoise { false };
+
+    juce::CriticalSection eventLock;
+    Event pendingEvent = Event::none;
+    juce::String pendingMessage;
+    juce::WaitableEvent eventDelivered;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedLoopbackDevice)
+};

@@ -1,0 +1,19 @@
+#include "support/TestDisplay.h"
+
+#include <X11/Xlib.h>
+#include <initializer_list>
+
+void prepareTestDisplay()
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return;
+
+    // Interned atoms live as long as the server does not reset.
+    for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE" })
+        XInternAtom (display, name, False);
+
+    // The connection stays open: a server resets, forgetting its atoms, when its last client leaves.
+    XSync (display, False);
+}
