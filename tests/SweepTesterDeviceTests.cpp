@@ -1,4 +1,5 @@
 #include "engine/SweepTester.h"
+#include "support/AlertRecorder.h"
 #include "support/SimulatedLoopbackDeviceType.h"
 #include "support/TestLogger.h"
 
@@ -102,32 +103,6 @@ SimulatedLoopbackDevice::Settings loopback (int delay, int inputLatency, int out
     return s;
 }
 
-juce::Array<juce::AlertWindow*> openAlertWindows()
-{
-    juce::Array<juce::AlertWindow*> found;
-    auto& modal = *juce::ModalComponentManager::getInstance();
-
-    for (int i = 0; i < modal.getNumModalComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
-            found.add (alert);
-
-    return found;
-}
-
-// The box exposes its title and text to accessibility clients as "title. text".
-bool showsMessage (juce::AlertWindow& alert, const juce::String& message)
-{
-    return alert.getDescription() == alert.getName() + ". " + message;
-}
-
-void dismissAlertWindows()
-{
-    for (auto* alert : openAlertWindows())
-        alert->exitModalState (0);
-
-    pumpUntil ([]
-               { return openAlertWindows().isEmpty(); });
-}
 } // namespace
 
 //==============================================================================
@@ -432,40 +407,33 @@ TEST (WindowsAudioWarning, IsShownOncePerProgramRun)
     const juce::String message ("You are unlikely to get consistent latency measurements with Windows Audio "
                                 "(especially if you use built-in speakers & microphones).\n\n"
                                 "We recommend using an ASIO driver instead.");
-    dismissAlertWindows();
-
+    AlertRecorder recorder;
     juce::AudioDeviceManager manager;
 
     for (auto* name : { "Windows Audio", "Windows Audio (Exclusive Mode)", "Windows Audio (Low Latency Mode)" })
         manager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (name));
 
     SweepTester engine (nullptr, manager);
+    bool dismissedOnce = false;
 
-    const char* typeOrder[] = { "Windows Audio", "Windows Audio (Exclusive Mode)", "Windows Audio (Low Latency Mode)", "Windows Audio" };
-
-    for (int i = 0; i < 4; ++i)
+    for (auto* name : { "Windows Audio", "Windows Audio (Exclusive Mode)", "Windows Audio (Low Latency Mode)", "Windows Audio" })
     {
         manager.closeAudioDevice(); // switching types with a device open waits 1.5 s
-        manager.setCurrentAudioDeviceType (typeOrder[i], true);
+        manager.setCurrentAudioDeviceType (name, true);
         ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
         pumpFor (100);
 
-        const auto alerts = openAlertWindows();
-
-        if (i == 0)
-        {
-            ASSERT_EQ (alerts.size(), 1);
-            EXPECT_EQ (alerts[0]->getName(), "Tarnwick");
-            EXPECT_TRUE (showsMessage (*alerts[0], message));
-            EXPECT_EQ (alerts[0]->getNumButtons(), 1);
-        }
-        else
-        {
-            EXPECT_TRUE (alerts.isEmpty()) << typeOrder[i];
-        }
-
-        dismissAlertWindows();
+        ASSERT_EQ (recorder.alerts.size(), 1u) << name;
+        EXPECT_EQ (AlertRecorder::openAlertWindows().size(), juce::String (name) == "Windows Audio" && recorder.alerts.size() == 1 && ! dismissedOnce ? 1 : 0);
+        AlertRecorder::dismissAll();
+        dismissedOnce = true;
     }
+
+    const auto& alert = recorder.alerts.front();
+    EXPECT_EQ (alert.title, "Tarnwick");
+    EXPECT_EQ (alert.message, message);
+    EXPECT_EQ (alert.icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (alert.buttons, juce::StringArray ("OK"));
 
     manager.closeAudioDevice();
 }
@@ -480,22 +448,15 @@ TEST (WindowsAudioWarning, FirstWindowsTypeShowsItAndOtherTypesNever)
 
     for (auto c : { Case { "ASIO", false }, Case { "DirectSound", false }, Case { "CoreAudio", false }, Case { "Windows Audio (Exclusive Mode)", true }, Case { "windows audio (low latency mode)", true } })
     {
-        dismissAlertWindows();
+        AlertRecorder recorder;
         juce::AudioDeviceManager manager;
         manager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (c.type));
         SweepTester engine (nullptr, manager);
         manager.setCurrentAudioDeviceType (c.type, true);
         pumpFor (100);
 
-        const auto alerts = openAlertWindows();
-        EXPECT_EQ (alerts.size(), c.warns ? 1 : 0) << c.type;
-
-        if (c.warns && alerts.size() == 1)
-        {
-            EXPECT_EQ (alerts[0]->getName(), "Tarnwick");
-        }
-
-        dismissAlertWindows();
+        EXPECT_EQ (recorder.alerts.size(), c.warns ? 1u : 0u) << c.type;
+        AlertRecorder::dismissAll();
         manager.closeAudioDevice();
     }
 }
