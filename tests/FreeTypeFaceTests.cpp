@@ -1,6 +1,7 @@
 #include "gui/FreeTypeFace.h"
 #include "gui/FreeTypeHintedFace.h"
 #include "support/FontFileProbe.h"
+#include "support/TinyTrueTypeFont.h"
 
 #include <gtest/gtest.h>
 

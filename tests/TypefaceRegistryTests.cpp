@@ -4,6 +4,7 @@
 #include "gui/FreeTypeFacesImplementation.h"
 #include "gui/FreeTypeHintedFace.h"
 #include "support/FontFileProbe.h"
+#include "support/TinyTrueTypeFont.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,23 @@ TEST_F (TypefaceRegistry, DataThatIsNotAScalableFontRegistersNothingAndPrintsNot
 
     EXPECT_TRUE (printed.isEmpty());
     EXPECT_TRUE (registry().getFaces().isEmpty());
+}
+
+TEST_F (TypefaceRegistry, StyleFlagsComeFromFreeTypesReadingOfTheFile)
+{
+    const auto boldItalic = TinyTrueTypeFont::build (3);
+
+    const auto printed = linesPrintedBy ([&boldItalic]
+                                         { registry().addFaceFromMemory (5.0f, 20.0f, boldItalic.getData(), (int) boldItalic.getSize()); });
+    EXPECT_EQ (printed, juce::String ("Added FreeType family '") + TinyTrueTypeFont::familyName + "' with style 'Bold Italic' as bold+italic\n");
+
+    ASSERT_EQ (registry().getFaces().size(), 1);
+    EXPECT_EQ (registry().getFaces()[0].flags, 3);
+
+    const auto typeface = create (TinyTrueTypeFont::familyName, 30.0f, juce::Font::bold | juce::Font::italic);
+    ASSERT_NE (typeface, nullptr);
+    EXPECT_EQ (typeface->getStyle(), "Bold Italic");
+    EXPECT_EQ (create (TinyTrueTypeFont::familyName, 30.0f, juce::Font::bold), nullptr);
 }
 
 TEST_F (TypefaceRegistry, FacadeForwardsToTheRegistry)
