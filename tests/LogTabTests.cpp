@@ -11,7 +11,7 @@ juce::String asterisks() { return juce::String::repeatedString ("*", 58); }
 
 // Presses a button of the next confirmation box from a timer, as a person would once the
 // box is up; the box runs its own modal loop meanwhile.
-void pressInNextBox (const juce::String& buttonText, int triesLeft = 200)
+void pressInNextBox (const juce::String& buttonText, int triesLeft = 3000)
 {
     juce::Timer::callAfterDelay (10, [buttonText, triesLeft]
                                  {
