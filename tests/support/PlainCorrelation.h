@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 /** The straightforward correlation, one lag after another, as the reference that the engine's
     faster one must match bit for bit. Terms outside the samples are left out. */
 inline void plainCorrelation (const float* pattern,
@@ -12,15 +14,13 @@ inline void plainCorrelation (const float* pattern,
 {
     for (int i = 0; i < numLags; ++i)
     {
+        const long long base = (long long) windowStart + i;
+        const auto firstTerm = (int) std::clamp<long long> (-base, 0, patternLength);
+        const auto endTerm = (int) std::clamp<long long> (numSamples - base, 0, patternLength);
         float sum = 0.0f;
 
-        for (int j = 0; j < patternLength; ++j)
-        {
-            const long long index = (long long) windowStart + i + j;
-
-            if (index >= 0 && index < numSamples)
-                sum += pattern[j] * samples[index];
-        }
+        for (int j = firstTerm; j < endTerm; ++j)
+            sum += pattern[j] * samples[base + j];
 
         result[i] = sum;
     }
