@@ -174,10 +174,13 @@ TEST_P (JackLoopback, DirectLoopMeasuresOnePeriodAndIsRightlySuspect)
                                           { manager.removeAudioCallback (&engine); } };
     ASSERT_TRUE (server.connect ("Tarnwick:out_1", "Tarnwick:in_1"));
 
-    // A loaded machine can cause an xrun, which rightly spoils a run: try again.
+    // A loaded machine can cause an xrun, which rightly spoils a run: let the new connection
+    // settle, and try again after one.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     VexoResult r;
+    int attempts = 0;
 
-    for (int attempt = 0; attempt < 5; ++attempt)
+    while (attempts++ < 20)
     {
         const auto before = results.count;
         engine.startMeasurement();
@@ -187,6 +190,8 @@ TEST_P (JackLoopback, DirectLoopMeasuresOnePeriodAndIsRightlySuspect)
         if (! r.xRunOccurred)
             break;
     }
+
+    std::cout << "runs needed: " << attempts << std::endl;
 
     EXPECT_FALSE (r.xRunOccurred);
     EXPECT_TRUE (r.validMeasurement);
