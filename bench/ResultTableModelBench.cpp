@@ -33,7 +33,7 @@ VexoResult makeRow (int i)
 
 juce::File benchFolder()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarnwick-bench");
+    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("tarnwick-bench");
     folder.createDirectory();
     return folder;
 }

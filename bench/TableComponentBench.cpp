@@ -6,7 +6,7 @@ namespace
 {
 std::unique_ptr<ResultTableModel> makeModelWithRows (int rows)
 {
-    auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tarnwick-bench-table.xml");
+    auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("tarnwick-bench-table.xml");
     file.deleteFile();
     auto model = std::make_unique<ResultTableModel> (file);
 
