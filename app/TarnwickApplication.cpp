@@ -1,5 +1,10 @@
 #include "TarnwickApplication.h"
 
+#include "app/MainAppWindow.h"
+
+TarnwickApplication::TarnwickApplication() = default;
+TarnwickApplication::~TarnwickApplication() = default;
+
 void TarnwickApplication::initialise (const juce::String&)
 {
     // The log comes first: everything created after it may write to it.
@@ -27,10 +32,14 @@ void TarnwickApplication::initialise (const juce::String&)
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     appProperties.setStorageParameters (options);
+
+    mainWindow = std::make_unique<MainAppWindow>();
 }
 
 void TarnwickApplication::shutdown()
 {
+    mainWindow.reset();
+
     if (juce::Logger::getCurrentLogger() != nullptr)
     {
         juce::Logger::writeToLog ("Shutting down app");

@@ -2,14 +2,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MainAppWindow;
+
 /** The application object: names the program, keeps a single instance running, and owns the
     application log and the settings storage.
 */
 class TarnwickApplication : public juce::JUCEApplication
 {
 public:
-    TarnwickApplication() = default;
-    ~TarnwickApplication() override = default;
+    TarnwickApplication();
+    ~TarnwickApplication() override;
 
     const juce::String getApplicationName() override { return "Tarnwick"; }
     const juce::String getApplicationVersion() override { return "1.0.5"; }
@@ -27,6 +29,7 @@ public:
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::FileLogger> appLogger;
+    std::unique_ptr<MainAppWindow> mainWindow;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickApplication)

@@ -38,8 +38,9 @@ public:
     explicit JackServer (int period)
     {
         static int startCount = 0;
-        name = "tarnwick-test-" + juce::String (getpid()) + "-" + juce::String (++startCount) + "-"
-               + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+        // Always 20 characters: libjack 1.9.21 corrupts its heap for server names of some lengths
+        // (24 and 40 seen here).
+        name = juce::String::formatted ("tarnwick-%07d-%03d", (int) getpid() % 10000000, ++startCount % 1000);
 
         // The framework's JACK type connects through the default server name.
         setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);

@@ -28,6 +28,10 @@ juce::AlertWindow* AlertRecorder::createAlertWindow (const juce::String& title,
             buttons.add (b);
 
     alerts.push_back ({ title, message, iconType, buttons });
+
+    if (onAlert != nullptr)
+        onAlert();
+
     return LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
 }
 

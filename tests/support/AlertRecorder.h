@@ -39,6 +39,9 @@ public:
 
     std::vector<Alert> alerts;
 
+    /** Called as each box is built, after it has been recorded. */
+    std::function<void()> onAlert;
+
 private:
     juce::LookAndFeel* previousDefault = nullptr;
 

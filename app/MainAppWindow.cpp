@@ -1,0 +1,89 @@
+#include "MainAppWindow.h"
+
+#include "app/TarnwickApplication.h"
+
+#include <cmath>
+
+MainAppWindow::MainAppWindow()
+    : juce::DocumentWindow (juce::JUCEApplication::getInstance()->getApplicationName(),
+                            juce::Colour (0xffd3d3d3),
+                            juce::DocumentWindow::allButtons,
+                            true)
+{
+    setUsingNativeTitleBar (true);
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    content = new VexoComponent();
+    setContentOwned (content, true);
+
+    if (auto* settings = getUserSettings())
+        applicationSettings = settings->getXmlValue ("Application");
+
+    if (applicationSettings == nullptr)
+        applicationSettings = std::make_unique<juce::XmlElement> ("Application");
+
+    const auto width = juce::jmax (minimumWidth, applicationSettings->getIntAttribute ("WindowWidth", minimumWidth));
+    const auto height = juce::jmax (minimumHeight, applicationSettings->getIntAttribute ("WindowHeight", minimumHeight));
+    const auto fullScreen = applicationSettings->getIntAttribute ("WindowFullScreen", 0) == 1;
+    auto scale = (float) applicationSettings->getDoubleAttribute ("DesktopScaleFactor", 1.0);
+
+    // Only an edited file can hold these, and they would make the window vanish or misbehave.
+    if (! (scale > 0.0f) || ! std::isfinite (scale))
+        scale = 1.0f;
+
+    juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+
+    if (fullScreen)
+    {
+        juce::Timer::callAfterDelay (fullScreenRestoreDelayMs,
+                                     [safeThis = juce::Component::SafePointer<MainAppWindow> (this)]
+                                     {
+                                         if (safeThis != nullptr)
+                                             safeThis->setFullScreen (true);
+                                     });
+    }
+    else
+    {
+        centreWithSize (width, height);
+    }
+
+    setVisible (true);
+    setResizable (true, false);
+    setResizeLimits (minimumWidth, minimumHeight, maximumSize, maximumSize);
+}
+
+MainAppWindow::~MainAppWindow()
+{
+    if (applicationSettings == nullptr)
+        applicationSettings = std::make_unique<juce::XmlElement> ("Application");
+
+    const auto fullScreen = isFullScreen();
+
+    // A run that ends full screen keeps the size of the last run that ended in a normal window.
+    if (! fullScreen)
+    {
+        applicationSettings->setAttribute ("WindowWidth", getWidth());
+        applicationSettings->setAttribute ("WindowHeight", getHeight());
+    }
+
+    applicationSettings->setAttribute ("WindowFullScreen", fullScreen ? 1 : 0);
+    applicationSettings->setAttribute ("DesktopScaleFactor", (double) juce::Desktop::getInstance().getGlobalScaleFactor());
+
+    if (auto* settings = getUserSettings())
+    {
+        settings->setValue ("Application", applicationSettings.get());
+        settings->saveIfNeeded();
+    }
+
+    applicationSettings.reset();
+}
+
+void MainAppWindow::closeButtonPressed()
+{
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+juce::PropertiesFile* MainAppWindow::getUserSettings() const
+{
+    return TarnwickApplication::getApp().appProperties.getUserSettings();
+}
