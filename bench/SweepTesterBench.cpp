@@ -77,6 +77,29 @@ void setMultiplyAddRate (benchmark::State& state, int numChannels, int numLags)
     state.counters["multiply-adds/s"] = benchmark::Counter ((double) state.iterations() * numChannels * numLags * patternLength,
                                                             benchmark::Counter::kIsRate);
 }
+
+// Runs a correlation over every channel's capture for the lags the engine searches.
+template <typename Correlate>
+void correlateEveryChannel (benchmark::State& state, Correlate correlate)
+{
+    const auto numChannels = (int) state.range (0);
+    ArmedAtFortyEightKilohertz armed (numChannels);
+    const auto pattern = armed.pattern();
+    const auto& capture = Access::capture (armed.engine);
+    std::vector<float> result ((size_t) armed.numLags());
+
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            correlate (pattern.data(), patternLength, capture.getReadPointer (ch), capture.getNumSamples(), armed.windowStart(), armed.numLags(), result.data());
+            benchmark::DoNotOptimize (result.data());
+            benchmark::ClobberMemory();
+        }
+    }
+
+    setMultiplyAddRate (state, numChannels, armed.numLags());
+}
 } // namespace
 
 // The whole analysis: noise floor, return level, correlation, chart and log lines per channel.
@@ -99,46 +122,14 @@ BENCHMARK (BM_AnalyseCapture)->Arg (1)->Arg (8)->Arg (64)->Unit (benchmark::kMil
 // The correlation alone, one lag after another: the reference for the engine's.
 static void BM_PlainCorrelationLoop (benchmark::State& state)
 {
-    const auto numChannels = (int) state.range (0);
-    ArmedAtFortyEightKilohertz armed (numChannels);
-    const auto pattern = armed.pattern();
-    const auto& capture = Access::capture (armed.engine);
-    std::vector<float> result ((size_t) armed.numLags());
-
-    for (auto _ : state)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            plainCorrelation (pattern.data(), patternLength, capture.getReadPointer (ch), capture.getNumSamples(), armed.windowStart(), armed.numLags(), result.data());
-            benchmark::DoNotOptimize (result.data());
-            benchmark::ClobberMemory();
-        }
-    }
-
-    setMultiplyAddRate (state, numChannels, armed.numLags());
+    correlateEveryChannel (state, plainCorrelation);
 }
 BENCHMARK (BM_PlainCorrelationLoop)->Arg (1)->Arg (8)->Arg (64)->Unit (benchmark::kMillisecond);
 
 // The engine's correlation alone, lags side by side.
 static void BM_EngineCorrelation (benchmark::State& state)
 {
-    const auto numChannels = (int) state.range (0);
-    ArmedAtFortyEightKilohertz armed (numChannels);
-    const auto pattern = armed.pattern();
-    const auto& capture = Access::capture (armed.engine);
-    std::vector<float> result ((size_t) armed.numLags());
-
-    for (auto _ : state)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            SweepTester::correlate (pattern.data(), patternLength, capture.getReadPointer (ch), capture.getNumSamples(), armed.windowStart(), armed.numLags(), result.data());
-            benchmark::DoNotOptimize (result.data());
-            benchmark::ClobberMemory();
-        }
-    }
-
-    setMultiplyAddRate (state, numChannels, armed.numLags());
+    correlateEveryChannel (state, SweepTester::correlate);
 }
 BENCHMARK (BM_EngineCorrelation)->Arg (1)->Arg (8)->Arg (64)->Unit (benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "app/MainAppWindow.h"
 #include "app/TarnwickApplication.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST_F (Window, FullScreenIsRestoredShortlyAfterStartAndKeepsTheLastNormalSize)
 
     auto& window = start();
     EXPECT_FALSE (window.isFullScreen());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    pumpFor (200);
     EXPECT_TRUE (window.isFullScreen());
     stop();
 
@@ -166,7 +167,7 @@ TEST_F (Window, FullScreenIsRestoredShortlyAfterStartAndKeepsTheLastNormalSize)
 TEST_F (Window, CloseButtonAsksTheApplicationToQuit)
 {
     auto& window = start();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpFor (20);
     window.closeButtonPressed();
 
     // The quit message ends the dispatch loop instead of letting it run its full time.

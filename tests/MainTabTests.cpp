@@ -1,6 +1,8 @@
 #include "app/MainTab.h"
 #include "engine/SweepTester.h"
 #include "support/AlertRecorder.h"
+#include "support/MessagePump.h"
+#include "support/SampleResults.h"
 #include "support/SimulatedLoopbackDeviceType.h"
 
 #include <gtest/gtest.h>
@@ -8,22 +10,6 @@
 
 namespace
 {
-template <typename Predicate>
-bool pumpUntil (Predicate done, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
 // The panel's labels in the order it creates them.
 enum PanelLabel
 {
@@ -80,14 +66,7 @@ struct MainTabRig : public juce::ChangeListener
 
     juce::String open (int numInputs = 1, int numOutputs = 1, double sampleRate = 48000.0, int bufferSize = 256)
     {
-        juce::AudioDeviceManager::AudioDeviceSetup setup;
-        setup.outputDeviceName = setup.inputDeviceName = "Loopback";
-        setup.sampleRate = sampleRate;
-        setup.bufferSize = bufferSize;
-        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
-        setup.inputChannels.setRange (0, numInputs, true);
-        setup.outputChannels.setRange (0, numOutputs, true);
-        return manager.setAudioDeviceSetup (setup, true);
+        return SimulatedLoopbackDeviceType::openDevice (manager, numInputs, numOutputs, sampleRate, bufferSize);
     }
 
     SimulatedLoopbackDevice& device()
@@ -180,21 +159,6 @@ struct MainTabRig : public juce::ChangeListener
     std::unique_ptr<MainTab> tab;
     int resultsReceived = 0;
 };
-
-VexoResult validResult (int latency)
-{
-    VexoResult r;
-    r.deviceTypeName = "Simulated Loopback";
-    r.sampleRateHz = 48000.0;
-    r.bufferSizeSamples = 256;
-    r.deviceInputLatencySamples = 224;
-    r.deviceOutputLatencySamples = 256;
-    r.latencySamples = latency;
-    r.returnLevelDb = -0.5f;
-    r.noiseFloorDb = -120.0f;
-    r.validMeasurement = true;
-    return r;
-}
 } // namespace
 
 //==============================================================================
@@ -253,9 +217,7 @@ TEST (MainTab, TabDeletedBeforeTheSelectorIsDueIsSafe)
 {
     MainTabRig rig;
     rig.tab.reset();
-    pumpUntil ([]
-               { return false; },
-               250);
+    pumpFor (250);
 
     rig.tab = std::make_unique<MainTab> (rig.manager, *rig.engine);
     EXPECT_TRUE (pumpUntil ([&]
@@ -285,13 +247,11 @@ TEST (MainTab, MeasureDoesNothingWithoutADeviceOrActiveChannels)
         ASSERT_TRUE (pumpUntil ([&]
                                 { return rig.selector() != nullptr; },
                                 5000));
-        rig.tab->showResult (validResult (480));
+        rig.tab->showResult (makeValidResult (480));
         const auto childrenBefore = rig.tab->getNumChildComponents();
 
         rig.click (measureText);
-        pumpUntil ([]
-                   { return false; },
-                   300);
+        pumpFor (300);
 
         EXPECT_EQ (rig.text (latencySamplesLabel), "480") << c.what;
         EXPECT_TRUE (rig.controlsEnabled()) << c.what;
@@ -309,7 +269,7 @@ TEST (MainTab, MeasureGoesBusyThenShowsTheEnginesResult)
     ASSERT_TRUE (pumpUntil ([&]
                             { return rig.selector() != nullptr; },
                             5000));
-    rig.tab->showResult (validResult (100));
+    rig.tab->showResult (makeValidResult (100));
 
     rig.click (measureText);
 
@@ -330,9 +290,7 @@ TEST (MainTab, MeasureGoesBusyThenShowsTheEnginesResult)
     rig.click (measureText);
 
     ASSERT_TRUE (rig.waitForResults (1));
-    pumpUntil ([]
-               { return false; },
-               200);
+    pumpFor (200);
     EXPECT_EQ (rig.resultsReceived, 1);
 
     ASSERT_TRUE (rig.engine->lastResult.validMeasurement);
@@ -502,7 +460,7 @@ TEST (MainTab, StoreCompareOnlyStoresAValidResult)
     // Before any result.
     rig.click (storeCompareText);
     EXPECT_FALSE (store.getToggleState());
-    rig.tab->showResult (validResult (500));
+    rig.tab->showResult (makeValidResult (500));
     EXPECT_TRUE (rig.label (latencySamplesLabel).getTooltip().isEmpty()) << "comparison must be off";
 
     // After an invalid one.
@@ -511,7 +469,7 @@ TEST (MainTab, StoreCompareOnlyStoresAValidResult)
     rig.tab->showResult (invalid);
     rig.click (storeCompareText);
     EXPECT_FALSE (store.getToggleState());
-    rig.tab->showResult (validResult (500));
+    rig.tab->showResult (makeValidResult (500));
     EXPECT_TRUE (rig.label (latencySamplesLabel).getTooltip().isEmpty()) << "comparison must be off";
 }
 
@@ -520,20 +478,20 @@ TEST (MainTab, StoreCompareTwiceKeepsTheNewerResult)
     MainTabRig rig;
     auto& store = rig.button (storeCompareText);
 
-    rig.tab->showResult (validResult (500));
+    rig.tab->showResult (makeValidResult (500));
     rig.click (storeCompareText);
     EXPECT_TRUE (store.getToggleState());
 
     // The panel compares only from the next result on.
     EXPECT_TRUE (rig.label (latencySamplesLabel).getTooltip().isEmpty());
 
-    rig.tab->showResult (validResult (512));
+    rig.tab->showResult (makeValidResult (512));
     EXPECT_EQ (rig.label (latencySamplesLabel).getTooltip(), "Stored: 500\nDelta: +12");
 
     rig.click (storeCompareText);
     EXPECT_TRUE (store.getToggleState());
 
-    rig.tab->showResult (validResult (530));
+    rig.tab->showResult (makeValidResult (530));
     EXPECT_EQ (rig.label (latencySamplesLabel).getTooltip(), "Stored: 512\nDelta: +18");
 
     // An invalid current result switches comparison off but keeps the stored one for later.
@@ -541,7 +499,7 @@ TEST (MainTab, StoreCompareTwiceKeepsTheNewerResult)
     rig.tab->showResult (invalid);
     rig.click (storeCompareText);
     EXPECT_FALSE (store.getToggleState());
-    rig.tab->showResult (validResult (530));
+    rig.tab->showResult (makeValidResult (530));
     EXPECT_TRUE (rig.label (latencySamplesLabel).getTooltip().isEmpty());
 }
 
@@ -554,8 +512,8 @@ TEST (MainTab, ScreenshotWithAResultShown)
                             { return rig.selector() != nullptr; },
                             5000));
 
-    auto stored = validResult (470);
-    auto shown = validResult (480);
+    auto stored = makeValidResult (470);
+    auto shown = makeValidResult (480);
     shown.suspectResult = true;
     rig.tab->showResult (stored);
     rig.click (storeCompareText);

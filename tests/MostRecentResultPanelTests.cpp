@@ -1,4 +1,5 @@
 #include "app/MostRecentResultPanel.h"
+#include "support/SampleResults.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,21 +29,6 @@ juce::Label& labelAt (MostRecentResultPanel& panel, int index)
 
 juce::String textOf (MostRecentResultPanel& panel, int index) { return labelAt (panel, index).getText(); }
 juce::String tooltipOf (MostRecentResultPanel& panel, int index) { return labelAt (panel, index).getTooltip(); }
-
-VexoResult validResult (int latency = 512, double rate = 48000.0)
-{
-    VexoResult r;
-    r.deviceTypeName = "ALSA";
-    r.sampleRateHz = rate;
-    r.bufferSizeSamples = 256;
-    r.deviceInputLatencySamples = 200;
-    r.deviceOutputLatencySamples = 300;
-    r.latencySamples = latency;
-    r.returnLevelDb = -3.5f;
-    r.noiseFloorDb = -96.25f;
-    r.validMeasurement = true;
-    return r;
-}
 
 const int valueLabels[] = { sampleRate, bufferSize, latencySamples, returnLevel, noiseFloor, latencyMs, reportedLatency };
 } // namespace
@@ -213,7 +199,7 @@ TEST (MostRecentResultPanel, ValueTextsFollowTheirFormatsAndDashRules)
     for (const auto& c : cases)
     {
         MostRecentResultPanel panel;
-        auto result = validResult();
+        auto result = makeValidResult();
         c.change (result);
         panel.setResult (result, {}, false);
         EXPECT_EQ (textOf (panel, c.label), juce::String (c.expected)) << c.what;
@@ -230,7 +216,7 @@ TEST (MostRecentResultPanel, SuspectWarningShowsOnlyForAValidSuspectResult)
     for (const auto& c : { Case { true, true, true }, Case { true, false, false }, Case { false, true, false }, Case { false, false, false } })
     {
         MostRecentResultPanel panel;
-        auto result = validResult();
+        auto result = makeValidResult();
         result.validMeasurement = c.valid;
         result.suspectResult = c.suspectFlag;
         panel.setResult (result, {}, false);
@@ -241,9 +227,9 @@ TEST (MostRecentResultPanel, SuspectWarningShowsOnlyForAValidSuspectResult)
 TEST (MostRecentResultPanel, ClearReturnsToDashesAndDropsTooltipsAndWarning)
 {
     MostRecentResultPanel panel;
-    auto result = validResult();
+    auto result = makeValidResult();
     result.suspectResult = true;
-    panel.setResult (result, validResult (500), true);
+    panel.setResult (result, makeValidResult (500), true);
     ASSERT_TRUE (labelAt (panel, suspect).isVisible());
     ASSERT_FALSE (tooltipOf (panel, bufferSize).isEmpty());
 
@@ -274,7 +260,7 @@ TEST (MostRecentResultPanel, ReportedTooltipListsTheLatencyComponents)
 
     for (const auto& c : { Case { "CoreAudio", true }, Case { "coreaudio", true }, Case { "COREAUDIO", true }, Case { "ALSA", false }, Case { "Windows Audio", false }, Case { "ASIO", false }, Case { "CoreAudio ", false } })
     {
-        auto result = validResult();
+        auto result = makeValidResult();
         result.deviceTypeName = c.typeName;
         result.coreAudioDeviceInputLatency = 11;
         result.coreAudioInputSafetyOffset = 12;
@@ -312,22 +298,22 @@ TEST (MostRecentResultPanel, ComparisonTooltipsShowStoredValuesAndDeltas)
     };
 
     const Case cases[] = {
-        { "later", validResult (530), validResult (512), latencySamples, "Stored: 512\nDelta: +18" },
-        { "earlier", validResult (500), validResult (512), latencySamples, "Stored: 512\nDelta: -12" },
-        { "equal", validResult (512), validResult (512), latencySamples, "Stored: 512\nDelta: 0" },
-        { "equal ms", validResult (512), validResult (512), latencyMs, "Stored: 10.667\nDelta: 0.000 msec (0.0 mm)" },
-        { "one ms later", validResult (96), validResult (48), latencyMs, "Stored: 1.000\nDelta: +1.000 msec (343.0 mm)" },
-        { "one ms earlier", validResult (48), validResult (96), latencyMs, "Stored: 2.000\nDelta: -1.000 msec (-343.0 mm)" },
+        { "later", makeValidResult (530), makeValidResult (512), latencySamples, "Stored: 512\nDelta: +18" },
+        { "earlier", makeValidResult (500), makeValidResult (512), latencySamples, "Stored: 512\nDelta: -12" },
+        { "equal", makeValidResult (512), makeValidResult (512), latencySamples, "Stored: 512\nDelta: 0" },
+        { "equal ms", makeValidResult (512), makeValidResult (512), latencyMs, "Stored: 10.667\nDelta: 0.000 msec (0.0 mm)" },
+        { "one ms later", makeValidResult (96), makeValidResult (48), latencyMs, "Stored: 1.000\nDelta: +1.000 msec (343.0 mm)" },
+        { "one ms earlier", makeValidResult (48), makeValidResult (96), latencyMs, "Stored: 2.000\nDelta: -1.000 msec (-343.0 mm)" },
         // 0.8125 ms exactly: the stream rounds the tie to even
-        { "same samples, other rate", validResult (441, 44100.0), validResult (441, 48000.0), latencyMs, "Stored: 9.188\nDelta: +0.812 msec (278.7 mm)" },
-        { "stored rate 48000", validResult(), validResult(), sampleRate, "Stored: 48000" },
-        { "stored rate 44100", validResult(), validResult (512, 44100.0), sampleRate, "Stored: 44100" },
-        { "stored buffer", validResult(), validResult(), bufferSize, "Stored: 256" },
-        { "stored return -0.04", validResult(), withLevels (validResult(), -0.04f, -90.0f), returnLevel, "Stored: 0.0" },
-        { "stored return default", validResult(), withLevels (validResult(), -200.0f, -90.0f), returnLevel, "Stored: -200.0" },
-        { "stored noise -0.04", validResult(), withLevels (validResult(), -3.0f, -0.04f), noiseFloor, "Stored: -0.0" },
-        { "stored noise default", validResult(), withLevels (validResult(), -3.0f, -250.0f), noiseFloor, "Stored: -250.0" },
-        { "stored reported", validResult(), validResult(), reportedLatency, "Stored: 500\n\nLatency components:\n\n- Input latency = 200\n- Output latency = 300\n" },
+        { "same samples, other rate", makeValidResult (441, 44100.0), makeValidResult (441, 48000.0), latencyMs, "Stored: 9.188\nDelta: +0.812 msec (278.7 mm)" },
+        { "stored rate 48000", makeValidResult(), makeValidResult(), sampleRate, "Stored: 48000" },
+        { "stored rate 44100", makeValidResult(), makeValidResult (512, 44100.0), sampleRate, "Stored: 44100" },
+        { "stored buffer", makeValidResult(), makeValidResult(), bufferSize, "Stored: 256" },
+        { "stored return -0.04", makeValidResult(), withLevels (makeValidResult(), -0.04f, -90.0f), returnLevel, "Stored: 0.0" },
+        { "stored return default", makeValidResult(), withLevels (makeValidResult(), -200.0f, -90.0f), returnLevel, "Stored: -200.0" },
+        { "stored noise -0.04", makeValidResult(), withLevels (makeValidResult(), -3.0f, -0.04f), noiseFloor, "Stored: -0.0" },
+        { "stored noise default", makeValidResult(), withLevels (makeValidResult(), -3.0f, -250.0f), noiseFloor, "Stored: -250.0" },
+        { "stored reported", makeValidResult(), makeValidResult(), reportedLatency, "Stored: 500\n\nLatency components:\n\n- Input latency = 200\n- Output latency = 300\n" },
     };
 
     for (const auto& c : cases)
@@ -341,12 +327,12 @@ TEST (MostRecentResultPanel, ComparisonTooltipsShowStoredValuesAndDeltas)
 TEST (MostRecentResultPanel, InvalidResultEmptiesOnlyTheLatencyTooltips)
 {
     MostRecentResultPanel panel;
-    panel.setResult (validResult (530), validResult (512), true);
+    panel.setResult (makeValidResult (530), makeValidResult (512), true);
 
-    auto invalid = validResult();
+    auto invalid = makeValidResult();
     invalid.validMeasurement = false;
     invalid.latencySamples = -1;
-    panel.setResult (invalid, validResult (512), true);
+    panel.setResult (invalid, makeValidResult (512), true);
 
     EXPECT_TRUE (tooltipOf (panel, latencySamples).isEmpty());
     EXPECT_TRUE (tooltipOf (panel, latencyMs).isEmpty());

@@ -1,4 +1,5 @@
 #include "engine/SweepTester.h"
+#include "support/MessagePump.h"
 #include "support/PlainCorrelation.h"
 #include "support/SimulatedLoopbackDevice.h"
 #include "support/SweepTesterTestAccess.h"
@@ -403,10 +404,9 @@ TEST (AnalysisBadInput, RunArmedWithNoDeviceKnownEndsInvalid)
     juce::FloatVectorOperations::fill (input, 0.5f, 64);
     engine.audioDeviceIOCallbackWithContext (inputs, 1, outputs, 1, 64, {});
 
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-
-    while (listener.count == 0 && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    pumpUntil ([&]
+               { return listener.count != 0; },
+               5000);
 
     ASSERT_EQ (listener.count, 1);
     const auto& r = engine.lastResult;

@@ -1,5 +1,6 @@
 #include "engine/SweepTester.h"
 #include "support/AlertRecorder.h"
+#include "support/MessagePump.h"
 #include "support/SimulatedLoopbackDeviceType.h"
 #include "support/TestLogger.h"
 
@@ -8,29 +9,6 @@
 
 namespace
 {
-template <typename Predicate>
-bool pumpUntil (Predicate done, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
-void pumpFor (int ms)
-{
-    pumpUntil ([]
-               { return false; },
-               ms);
-}
-
 // A device manager with one simulated loopback device open and the engine as its audio callback,
 // as the program's tab container sets it up.
 struct LoopbackRig : public juce::ChangeListener
@@ -45,15 +23,7 @@ struct LoopbackRig : public juce::ChangeListener
         manager.addAudioDeviceType (std::make_unique<SimulatedLoopbackDeviceType> (typeName, juce::StringArray { "Loopback" }, settings));
         engine = std::make_unique<SweepTester> (this, manager);
         manager.setCurrentAudioDeviceType (typeName, true);
-
-        juce::AudioDeviceManager::AudioDeviceSetup setup;
-        setup.outputDeviceName = setup.inputDeviceName = "Loopback";
-        setup.sampleRate = sampleRate;
-        setup.bufferSize = bufferSize;
-        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
-        setup.inputChannels.setRange (0, numInputs, true);
-        setup.outputChannels.setRange (0, numOutputs, true);
-        openError = manager.setAudioDeviceSetup (setup, true);
+        openError = SimulatedLoopbackDeviceType::openDevice (manager, numInputs, numOutputs, sampleRate, bufferSize);
 
         manager.addAudioCallback (engine.get());
     }

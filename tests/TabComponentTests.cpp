@@ -1,20 +1,13 @@
 #include "app/MostRecentResultPanel.h"
 #include "app/TabComponent.h"
 #include "support/AlertRecorder.h"
+#include "support/MessagePump.h"
 #include "support/SimulatedLoopbackDeviceType.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void pumpUntil (std::function<bool()> condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-}
-
 juce::StringArray nonEmptyLines (const juce::File& file)
 {
     juce::StringArray lines;
@@ -203,7 +196,9 @@ TEST (TabComponentDevices, AnAsioTypeWithoutDevicesGivesWayToTheFirstTypeWithDev
     auto& manager = tabs.getDeviceManager();
 
     EXPECT_EQ (manager.getCurrentAudioDeviceType(), "ASIO");
-    pumpUntil ([&] { return manager.getCurrentAudioDevice() != nullptr; });
+    pumpUntil ([&]
+               { return manager.getCurrentAudioDevice() != nullptr; },
+               5000);
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (manager.getCurrentAudioDeviceType(), "DirectSound");
 }
@@ -231,7 +226,9 @@ TEST (TabComponentMeasurement, AMeasureClickEndsAsAResultInBothTabsWithoutABox)
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
 
     buttonOf (tabs.getMainTab(), "Measure VEXO").onClick();
-    pumpUntil ([&] { return tabs.getLogTab().resultsModel.results.size() == 1; });
+    pumpUntil ([&]
+               { return tabs.getLogTab().resultsModel.results.size() == 1; },
+               5000);
 
     ASSERT_EQ (tabs.getLogTab().resultsModel.results.size(), 1);
     const auto& row = *tabs.getLogTab().resultsModel.results[0];

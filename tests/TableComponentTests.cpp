@@ -1,15 +1,11 @@
 #include "app/TableComponent.h"
+#include "support/MessagePump.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-void pumpMessages (int milliseconds = 30)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 juce::MouseEvent mouseEventFor (juce::Component& target, int clicks)
 {
     const auto now = juce::Time::getCurrentTime();
@@ -135,7 +131,7 @@ TEST_F (TableComponentTest, FirstStartSortsNewestFirstAndArchivesTheLayout)
     EXPECT_EQ (model.getSortColumnIndex(), 0);
     EXPECT_FALSE (model.isSortedForwards());
 
-    pumpMessages();
+    pumpFor (30);
     EXPECT_EQ (model.headerState, view.getTable().getHeader().toString());
     EXPECT_EQ (archivedHeaderState(), model.headerState);
 }
@@ -153,7 +149,7 @@ TEST_F (TableComponentTest, StoredLayoutIsRestoredWithItsSort)
         header.setColumnVisible (7, true);
         header.setColumnVisible (20, false);
         header.setSortColumnId (36, true);
-        pumpMessages();
+        pumpFor (30);
         layout = archivedHeaderState();
     }
 
@@ -178,7 +174,7 @@ TEST_F (TableComponentTest, StoredLayoutIsRestoredWithItsSort)
     EXPECT_TRUE (model.isSortedForwards());
     EXPECT_EQ (datesOf (model), (juce::Array<juce::int64> { 3, 2, 1 }));
 
-    pumpMessages();
+    pumpFor (30);
     EXPECT_EQ (archivedHeaderState(), layout);
 }
 
@@ -202,7 +198,7 @@ TEST_F (TableComponentTest, EveryHeaderChangeIsStoredAndArchived)
     addRows (model, { 1, 2, 3 });
     TableComponent view (&model);
     auto& header = view.getTable().getHeader();
-    pumpMessages();
+    pumpFor (30);
 
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         { "resized", [&]
@@ -224,7 +220,7 @@ TEST_F (TableComponentTest, EveryHeaderChangeIsStoredAndArchived)
         const auto before = model.headerState;
 
         change();
-        pumpMessages();
+        pumpFor (30);
 
         EXPECT_NE (model.headerState, before);
         EXPECT_EQ (model.headerState, header.toString());
@@ -248,10 +244,10 @@ TEST_F (TableComponentTest, DefaultsRestoreWidthsVisibilityAndSortButNotOrder)
     header.setColumnVisible (5, true);
     header.setColumnVisible (2, false);
     header.setSortColumnId (8, true);
-    pumpMessages();
+    pumpFor (30);
 
     view.resetColumns();
-    pumpMessages();
+    pumpFor (30);
 
     EXPECT_EQ (header.getColumnIdOfIndex (33, false), 3) << "dragged columns stay where they are";
     EXPECT_EQ (header.getSortColumnId(), 1);
@@ -280,7 +276,7 @@ TEST_F (TableComponentTest, HeaderSortByAnIdThatDiffersFromItsIndex)
 
     TableComponent view (&model);
     view.getTable().getHeader().setSortColumnId (36, false);
-    pumpMessages();
+    pumpFor (30);
 
     EXPECT_EQ (model.getSortColumnIndex(), 15);
     EXPECT_FALSE (model.isSortedForwards());
@@ -435,7 +431,7 @@ TEST_F (TableComponentTest, NotesCellSelectsOnClickEditsOnDoubleClickAndArchives
     ASSERT_TRUE (cell->isBeingEdited());
     cell->getCurrentTextEditor()->setText ("thrown away");
     cell->getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    pumpMessages();
+    pumpFor (30);
     EXPECT_FALSE (cell->isBeingEdited());
     EXPECT_EQ (model.results[1]->notes, "first run");
 
@@ -445,7 +441,7 @@ TEST_F (TableComponentTest, NotesCellSelectsOnClickEditsOnDoubleClickAndArchives
     ASSERT_TRUE (cell->isBeingEdited());
     cell->getCurrentTextEditor()->setText ("loopback via patchbay & \"desk\"");
     cell->getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages();
+    pumpFor (30);
     EXPECT_FALSE (cell->isBeingEdited());
     EXPECT_EQ (model.results[1]->notes, "loopback via patchbay & \"desk\"");
     EXPECT_EQ (model.results[0]->notes, "first run");

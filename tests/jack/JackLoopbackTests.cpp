@@ -2,6 +2,7 @@
 // input port, so the loop is exactly one period long.
 
 #include "engine/SweepTester.h"
+#include "support/MessagePump.h"
 #include "support/TestLogger.h"
 
 #include <csignal>
@@ -130,12 +131,9 @@ struct ResultCounter : public juce::ChangeListener
 
 bool waitFor (const int& counter, int target, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (counter < target && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    return counter >= target;
+    return pumpUntil ([&]
+                      { return counter >= target; },
+                      timeoutMs);
 }
 } // namespace
 
@@ -177,7 +175,7 @@ TEST_P (JackLoopback, DirectLoopMeasuresOnePeriodAndIsRightlySuspect)
 
     // A loaded machine can cause an xrun, which rightly spoils a run: let the new connection
     // settle, and try again after one.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    pumpFor (300);
     VexoResult r;
     int attempts = 0;
 

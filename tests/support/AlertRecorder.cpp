@@ -1,4 +1,5 @@
 #include "AlertRecorder.h"
+#include "MessagePump.h"
 
 AlertRecorder::AlertRecorder()
     : previousDefault (&juce::LookAndFeel::getDefaultLookAndFeel())
@@ -37,7 +38,7 @@ juce::AlertWindow* AlertRecorder::createAlertWindow (const juce::String& title,
 
 void AlertRecorder::pumpMessages (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    pumpFor (milliseconds);
 }
 
 juce::Array<juce::AlertWindow*> AlertRecorder::openAlertWindows()

@@ -32,6 +32,21 @@ VexoResult makeSampleResult (juce::int64 dateTime, int latency)
     return r;
 }
 
+VexoResult makeValidResult (int latency, double sampleRateHz)
+{
+    VexoResult r;
+    r.deviceTypeName = "ALSA";
+    r.sampleRateHz = sampleRateHz;
+    r.bufferSizeSamples = 256;
+    r.deviceInputLatencySamples = 200;
+    r.deviceOutputLatencySamples = 300;
+    r.latencySamples = latency;
+    r.returnLevelDb = -3.5f;
+    r.noiseFloorDb = -96.25f;
+    r.validMeasurement = true;
+    return r;
+}
+
 juce::Array<VexoResult> makeAwkwardResults()
 {
     juce::Array<VexoResult> list;

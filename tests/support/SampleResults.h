@@ -7,6 +7,10 @@
 /** A valid measurement with every field set to something other than its default. */
 VexoResult makeSampleResult (juce::int64 dateTime = 1700000000123, int latency = 480);
 
+/** A valid measurement with only what the result panel shows set: a reported latency of 500
+    samples (200 in, 300 out), a 256-sample buffer, -3.5 dB return and -96.25 dB noise floor. */
+VexoResult makeValidResult (int latency = 512, double sampleRateHz = 48000.0);
+
 /** Results whose texts hold what files and spreadsheets trip over: quotes, commas, ampersands,
     angle brackets, line breaks, tabs, non-ASCII and long texts. */
 juce::Array<VexoResult> makeAwkwardResults();

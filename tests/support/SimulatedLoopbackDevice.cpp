@@ -210,6 +210,11 @@ void SimulatedLoopbackDevice::stop()
     notify();
     stopThread (10000);
 
+    detachCallback();
+}
+
+void SimulatedLoopbackDevice::detachCallback()
+{
     juce::AudioIODeviceCallback* oldCallback = nullptr;
 
     {
@@ -375,19 +380,7 @@ void SimulatedLoopbackDevice::run()
             }
 
             if (event == Event::stop)
-            {
-                juce::AudioIODeviceCallback* target = nullptr;
-
-                {
-                    const juce::ScopedLock sl (callbackLock);
-                    target = std::exchange (callback, nullptr);
-                }
-
-                playing = false;
-
-                if (target != nullptr)
-                    target->audioDeviceStopped();
-            }
+                detachCallback();
 
             {
                 const juce::ScopedLock sl (eventLock);

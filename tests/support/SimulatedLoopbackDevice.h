@@ -107,6 +107,8 @@ private:
 
     void run() override;
     bool deliver (Event event, const juce::String& message);
+    // Forgets the callback, then tells it that it has stopped, outside the callback lock.
+    void detachCallback();
     void processChunk (const Settings& s, int numSamples);
     void prepareHistory (int loopDelay);
 

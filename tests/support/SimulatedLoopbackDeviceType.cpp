@@ -9,6 +9,23 @@ SimulatedLoopbackDeviceType::SimulatedLoopbackDeviceType (const juce::String& de
 {
 }
 
+juce::String SimulatedLoopbackDeviceType::openDevice (juce::AudioDeviceManager& manager,
+                                                      int numInputs,
+                                                      int numOutputs,
+                                                      double sampleRate,
+                                                      int bufferSize,
+                                                      const juce::String& deviceName)
+{
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    setup.outputDeviceName = setup.inputDeviceName = deviceName;
+    setup.sampleRate = sampleRate;
+    setup.bufferSize = bufferSize;
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    setup.inputChannels.setRange (0, numInputs, true);
+    setup.outputChannels.setRange (0, numOutputs, true);
+    return manager.setAudioDeviceSetup (setup, true);
+}
+
 void SimulatedLoopbackDeviceType::setDeviceNames (const juce::StringArray& newNames)
 {
     deviceNames = newNames;

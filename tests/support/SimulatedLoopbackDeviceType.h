@@ -28,6 +28,15 @@ public:
     /** Settings for devices created from now on. */
     SimulatedLoopbackDevice::Settings settings;
 
+    /** Opens the named device of the manager's current type with its first numInputs inputs and
+        numOutputs outputs active. Returns the manager's error text, empty when it opened. */
+    static juce::String openDevice (juce::AudioDeviceManager& manager,
+                                    int numInputs = 1,
+                                    int numOutputs = 1,
+                                    double sampleRate = 48000.0,
+                                    int bufferSize = 256,
+                                    const juce::String& deviceName = "Loopback");
+
     /** Replaces the list of device names and tells the listeners (the device manager). */
     void setDeviceNames (const juce::StringArray& newNames);
 
