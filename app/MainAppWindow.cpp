@@ -35,11 +35,12 @@ MainAppWindow::MainAppWindow()
 
     if (fullScreen)
     {
+        // Guarded, so that a window deleted within the delay is never touched.
         juce::Timer::callAfterDelay (fullScreenRestoreDelayMs,
                                      [safeThis = juce::Component::SafePointer<MainAppWindow> (this)]
                                      {
                                          if (safeThis != nullptr)
-                                             safeThis->setFullScreen (true);
+                                             safeThis->onRestoreFullScreen();
                                      });
     }
     else
@@ -76,6 +77,11 @@ MainAppWindow::~MainAppWindow()
     }
 
     applicationSettings.reset();
+}
+
+void MainAppWindow::onRestoreFullScreen()
+{
+    setFullScreen (true);
 }
 
 void MainAppWindow::closeButtonPressed()

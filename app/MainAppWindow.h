@@ -25,6 +25,7 @@ public:
 
 private:
     juce::PropertiesFile* getUserSettings() const;
+    void onRestoreFullScreen();
 
     VexoComponent* content = nullptr;
     Gui::VexoLookAndFeel lookAndFeel;

@@ -16,7 +16,7 @@ VexoComponent::VexoComponent()
     addAndMakeVisible (*zoomInButton);
     zoomInButton->setTooltip (TRANS ("Zoom in"));
     zoomInButton->setButtonText (TRANS ("+"));
-    zoomInButton->onClick = [this] { changeZoom (true); };
+    zoomInButton->onClick = [this] { onZoomInClicked(); };
     zoomInButton->setColour (juce::TextButton::buttonColourId, buttonColour);
     zoomInButton->setColour (juce::TextButton::buttonOnColourId, buttonColour);
 
@@ -24,7 +24,7 @@ VexoComponent::VexoComponent()
     addAndMakeVisible (*zoomOutButton);
     zoomOutButton->setTooltip (TRANS ("Zoom out"));
     zoomOutButton->setButtonText (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
-    zoomOutButton->onClick = [this] { changeZoom (false); };
+    zoomOutButton->onClick = [this] { onZoomOutClicked(); };
     zoomOutButton->setColour (juce::TextButton::buttonColourId, buttonColour);
     zoomOutButton->setColour (juce::TextButton::buttonOnColourId, buttonColour);
 
@@ -59,6 +59,16 @@ void VexoComponent::changeZoom (bool zoomIn)
 
     if (newScale != scale)
         desktop.setGlobalScaleFactor (newScale);
+}
+
+void VexoComponent::onZoomInClicked()
+{
+    changeZoom (true);
+}
+
+void VexoComponent::onZoomOutClicked()
+{
+    changeZoom (false);
 }
 
 void VexoComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)

@@ -29,6 +29,9 @@ public:
     juce::TextButton& getZoomOutButton() noexcept { return *zoomOutButton; }
 
 private:
+    void onZoomInClicked();
+    void onZoomOutClicked();
+
     void drawHeaderShape (juce::Graphics&, juce::Colour);
     void drawTitlePanel (juce::Graphics&, float cornerRadius, juce::Colour);
     void drawTitleText (juce::Graphics&, const juce::String& text, const juce::Font&);

@@ -177,3 +177,32 @@ TEST_F (Window, CloseButtonAsksTheApplicationToQuit)
     EXPECT_NE (app->mainWindow, nullptr) << "the window is deleted in shut-down, not by the button";
     stop();
 }
+
+// A first run that ends full screen has no size to keep, so only the last two attributes appear.
+TEST_F (Window, ARunEndingFullScreenWithoutAStoredSizeWritesOnlyTheLastTwoAttributes)
+{
+    storeSettings ("WindowFullScreen=\"1\"");
+
+    auto& window = start();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_TRUE (window.isFullScreen());
+    stop();
+
+    auto element = storedApplicationElement();
+    ASSERT_NE (element, nullptr);
+    ASSERT_EQ (element->getNumAttributes(), 2);
+    EXPECT_EQ (element->getAttributeName (0), "WindowFullScreen");
+    EXPECT_EQ (element->getAttributeName (1), "DesktopScaleFactor");
+}
+
+TEST_F (Window, AWindowClosedBeforeTheFullScreenRestoreIsLeftAlone)
+{
+    storeSettings ("WindowFullScreen=\"1\"");
+    start();
+    stop();
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    auto element = storedApplicationElement();
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("WindowFullScreen"), "0");
+}

@@ -240,3 +240,81 @@ TEST (TabComponentMeasurement, AMeasureClickEndsAsAResultInBothTabsWithoutABox)
     AlertRecorder::pumpMessages (60);
     EXPECT_TRUE (alerts.alerts.empty());
 }
+
+// The Main tab hears of the result first: when its controls come back, the Log tab has no row yet.
+TEST (TabHandOver, TheMainTabGetsTheResultBeforeTheLogTab)
+{
+    struct EnablementWatcher : public juce::ComponentListener
+    {
+        std::function<void()> onEnabled;
+        void componentEnablementChanged (juce::Component& c) override
+        {
+            if (c.isEnabled())
+                onEnabled();
+        }
+    };
+
+    AlertRecorder alerts;
+    TabComponent tabs;
+    auto& measure = buttonOf (tabs.getMainTab(), "Measure VEXO");
+    tabs.getMainTab().setControlsEnabled (false);
+
+    int rowsWhenEnabled = -1;
+    EnablementWatcher watcher;
+    watcher.onEnabled = [&] { rowsWhenEnabled = tabs.getLogTab().resultsModel.results.size(); };
+    measure.addComponentListener (&watcher);
+
+    VexoResult result;
+    result.validMeasurement = true;
+    result.latencySamples = 480;
+    tabs.getSweepTester().lastResult = result;
+    tabs.changeListenerCallback (&tabs.getSweepTester());
+    measure.removeComponentListener (&watcher);
+
+    EXPECT_EQ (rowsWhenEnabled, 0);
+    EXPECT_EQ (tabs.getLogTab().resultsModel.results.size(), 1);
+    tabs.getLogTab().resultsModel.getArchiveFile().deleteFile();
+}
+
+// Only the tab names pass through the translation function here.
+TEST (TabComponentLayout, TabNamesAreTranslated)
+{
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings ("language: Test\n"
+                                                                            "\"Main\" = \"Haupt\"\n"
+                                                                            "\"Log\" = \"Protokoll\"\n"
+                                                                            "\"About\" = \"Info\"\n",
+                                                                            false));
+    {
+        TabComponent tabs;
+        EXPECT_EQ (tabs.getTabs().getTabNames(), juce::StringArray ({ "Haupt", "Protokoll", "Info" }));
+    }
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+}
+
+// The Main and Log tabs carry the delete flag but go first as members; the tabbed component then
+// deletes only the About tab.
+TEST (TabComponentLayout, TheTabbedComponentDeletesOnlyTheAboutTab)
+{
+    struct DeletionWatcher : public juce::ComponentListener
+    {
+        juce::StringArray deleted;
+        void componentBeingDeleted (juce::Component& c) override { deleted.add (c.getName()); }
+    };
+
+    DeletionWatcher watcher;
+    {
+        TabComponent tabs;
+        auto& t = tabs.getTabs();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* content = t.getTabContentComponent (i);
+            ASSERT_NE (content, nullptr);
+            EXPECT_TRUE ((bool) content->getProperties()["deleteByTabComp_"]) << i;
+            content->setName ("tab " + juce::String (i));
+            content->addComponentListener (&watcher);
+        }
+    }
+
+    EXPECT_EQ (watcher.deleted, juce::StringArray ({ "tab 1", "tab 0", "tab 2" }));
+}
