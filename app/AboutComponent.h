@@ -17,6 +17,9 @@ public:
     /** Where the version file lies on the maker's server. */
     static constexpr const char* versionFilePath = "/product_versions/Tarnwick.txt";
 
+    /** The longest the version check may block the window, for the whole request. */
+    static constexpr int versionRequestTimeOutMs = 10000;
+
     AboutComponent();
     ~AboutComponent() override;
 
@@ -60,7 +63,8 @@ public:
     static juce::String getOutcomeMessage (VersionCheckOutcome outcome);
     static juce::MessageBoxIconType getOutcomeIcon (VersionCheckOutcome outcome);
 
-    /** Fetches the version file (blocking); empty when the request fails. */
+    /** Fetches the version file (blocking, at most versionRequestTimeOutMs); empty when the request
+        fails or takes longer. */
     static juce::String fetchVersionAnswer (const juce::String& baseAddress);
 
     /** Fetches the version file from baseAddress, compares it with this program's version and
