@@ -203,6 +203,55 @@ TEST (TabComponentDevices, AnAsioTypeWithoutDevicesGivesWayToTheFirstTypeWithDev
     EXPECT_EQ (manager.getCurrentAudioDeviceType(), "DirectSound");
 }
 
+// Without ASIO, JACK wins over the types listed before it, but only while a server runs (the type
+// lists devices); ASIO, even without a driver, still wins over JACK.
+TEST (TabComponentDevices, JackIsPreferredWhenThereIsNoAsioAndItListsADevice)
+{
+    struct Type
+    {
+        const char* name;
+        juce::StringArray devices;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Type> types;
+        juce::String typeAtConstruction, openedType;
+    };
+
+    const juce::StringArray loopback { "Loopback" };
+
+    const Case cases[] = {
+        { "JACK running", { { "ALSA", loopback }, { "JACK", loopback } }, "JACK", "JACK" },
+        { "no JACK server", { { "ALSA", loopback }, { "JACK", {} } }, {}, "ALSA" },
+        { "ASIO beats JACK", { { "ALSA", loopback }, { "JACK", loopback }, { "ASIO", loopback } }, "ASIO", "ASIO" },
+        { "ASIO without a driver", { { "ALSA", loopback }, { "JACK", loopback }, { "ASIO", {} } }, "ASIO", "ALSA" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TabComponent tabs ([&] (juce::AudioDeviceManager& manager)
+                           {
+                               for (const auto& type : c.types)
+                                   manager.addAudioDeviceType (simulatedType (type.name, type.devices));
+                           });
+        auto& manager = tabs.getDeviceManager();
+        EXPECT_EQ (manager.getCurrentAudioDeviceType(), c.typeAtConstruction);
+
+        // Past the deferred reset, which may switch to another type.
+        pumpFor (200);
+        pumpUntil ([&]
+                   { return manager.getCurrentAudioDevice() != nullptr; },
+                   5000);
+        auto* device = manager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getTypeName(), c.openedType);
+        EXPECT_EQ (manager.getCurrentAudioDeviceType(), c.openedType);
+    }
+}
+
 TEST (TabComponentDevices, ContainerDeletedBeforeTheDeferredResetIsLeftAlone)
 {
     {

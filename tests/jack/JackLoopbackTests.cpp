@@ -1,6 +1,7 @@
 // A real JACK server with the dummy back-end: the program's own output port is wired to its own
 // input port, so the loop is exactly one period long.
 
+#include "app/TabComponent.h"
 #include "engine/SweepTester.h"
 #include "support/MessagePump.h"
 #include "support/TestLogger.h"
@@ -213,3 +214,34 @@ std::string periodName (const testing::TestParamInfo<int>& period)
 }
 
 INSTANTIATE_TEST_SUITE_P (Periods, JackLoopback, testing::Values (256, 512), periodName);
+
+// With a server running, the program opens JACK itself rather than the first type with devices:
+// ALSA lists its JACK plug-in device, which adds buffering of its own to what is measured.
+TEST (JackDeviceChoice, ARunningServerIsOpenedThroughJackNotThroughAlsa)
+{
+    JackServer server (256);
+    ASSERT_TRUE (server.isRunning()) << "jackd did not start";
+
+    TabComponent tabs;
+    auto& manager = tabs.getDeviceManager();
+
+    // Without ALSA devices the first type with devices would be JACK anyway, and this would show nothing.
+    juce::StringArray alsaDevices;
+
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (type->getTypeName() == "ALSA")
+            alsaDevices = type->getDeviceNames (false);
+
+    std::cout << "ALSA devices: " << alsaDevices.joinIntoString (", ") << std::endl;
+    ASSERT_FALSE (alsaDevices.isEmpty());
+    EXPECT_TRUE (alsaDevices.contains ("JACK Audio Connection Kit"));
+
+    // Past the deferred reset, which reopens the device with one input and one output.
+    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return manager.getCurrentAudioDevice() != nullptr; },
+                            10000));
+    EXPECT_EQ (manager.getCurrentAudioDeviceType(), juce::String ("JACK"));
+    EXPECT_EQ (manager.getCurrentAudioDevice()->getTypeName(), juce::String ("JACK"));
+    EXPECT_EQ (manager.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 256);
+}
