@@ -65,6 +65,7 @@ private:
         int lagSamples = -1;
         float peak = 0.0f;
         int numPeaks = 0;
+        float coefficient = 0.0f; // normalised correlation at the lag, -1 to 1
     };
 
     void generateTestSignal();
@@ -107,6 +108,17 @@ private:
     int numActiveInputs = 0;
     int numActiveOutputs = 0;
     bool windowsWarningShown = false;
+
+    //==============================================================================
+    // What else a lag needs before it is believed.
+    // The capture under it must look like the pattern. Noise over a long search window, or a lone
+    // click, can pass the level margin, yet the normalised correlation at its lag stays near 0.35
+    // at most (0.28 for a click). A loop that clears the margin scores 0.8 or more, and even the
+    // noisy loops that pass it only with the noise's help score above 0.5: at 0.5 the return's
+    // power is a third of the noise's. Clean loops through real converters score close to 1.
+    float minimumCorrelationCoefficient = 0.5f;
+    // Samples beyond this are no audio, and their squares could overflow the levels' sums.
+    static constexpr float largestUsableSample = 1.0e9f;
 
     friend struct SweepTesterTestAccess;
 
