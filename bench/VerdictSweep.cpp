@@ -139,7 +139,7 @@ std::vector<Row> makeRows()
 
     for (auto rate : rates)
         for (auto reported : { 320, 8192 })
-            for (auto noise : { -60.0f, -30.0f, -24.0f, -22.0f, -20.0f, -19.0f, -18.0f, -17.0f, -16.0f, -15.0f, -14.0f, -12.0f, -10.0f })
+            for (auto noise : { -60.0f, -30.0f, -24.0f, -22.0f, -20.0f, -19.0f, -18.0f, -17.0f, -16.0f, -15.0f, -14.0f, -12.0f, -10.0f, -8.0f, -6.0f })
                 rows.push_back ({ "loop -6 dB", rate, reported, -6.0f, 700, noise, false });
 
     return rows;
@@ -169,8 +169,18 @@ int main (int argc, char** argv)
             std::snprintf (coefficients, sizeof (coefficients), "%.3f - %.3f", t.lowestValidCoefficient, t.highestValidCoefficient);
 
         std::printf ("| %s | %.0f | %d + %d | %.0f | %d | %d | %.1f | %d (%d) | %d | %s |\n",
-                     row.kind, row.rate, row.reportedEachWay, row.reportedEachWay, row.noiseDbfs,
-                     t.runs, t.valid, 100.0 * t.valid / t.runs, t.wrong, t.offByOne, t.suspectValid, coefficients);
+                     row.kind,
+                     row.rate,
+                     row.reportedEachWay,
+                     row.reportedEachWay,
+                     row.noiseDbfs,
+                     t.runs,
+                     t.valid,
+                     100.0 * t.valid / t.runs,
+                     t.wrong,
+                     t.offByOne,
+                     t.suspectValid,
+                     coefficients);
         std::fflush (stdout);
     }
 
