@@ -110,12 +110,11 @@ private:
     bool windowsWarningShown = false;
 
     //==============================================================================
-    // What else a lag needs before it is believed.
-    // The capture under it must look like the pattern. Noise over a long search window, or a lone
-    // click, can pass the level margin, yet the normalised correlation at its lag stays near 0.35
-    // at most (0.28 for a click). A loop that clears the margin scores 0.8 or more, and even the
-    // noisy loops that pass it only with the noise's help score above 0.5: at 0.5 the return's
-    // power is a third of the noise's. Clean loops through real converters score close to 1.
+    // A lag is believed only where the capture under it looks like the pattern. Noise alone over
+    // a long search window, or a lone click, can pass the level margin, but the normalised
+    // correlation at its lag stays below about 0.35 (a click: 0.28). A loop that clears the margin
+    // scores above 0.75, clean ones close to 1. Below 0.5 the return carries less than a third of
+    // the power of the noise under it: a margin passed there was the noise's doing.
     float minimumCorrelationCoefficient = 0.5f;
     // Samples beyond this are no audio, and their squares could overflow the levels' sums.
     static constexpr float largestUsableSample = 1.0e9f;
