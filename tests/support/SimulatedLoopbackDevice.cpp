@@ -325,6 +325,8 @@ void SimulatedLoopbackDevice::processChunk (const Settings& s, int numSamples)
 
             in[i] = v;
         }
+
+        addGaussianNoiseAndFaults (in, numSamples, samplesPlayed);
     }
 
     outputBuffer.clear();
@@ -441,4 +443,70 @@ void SimulatedLoopbackDevice::run()
 
     // Nobody waits for an event that can no longer be delivered.
     eventDelivered.signal();
+}
+
+//==============================================================================
+void SimulatedLoopbackDevice::setGaussianNoise (float rms, juce::int64 seed)
+{
+    const juce::ScopedLock sl (lock);
+    gaussianNoiseRms = rms;
+    gaussianNoise.setSeed (seed);
+}
+
+void SimulatedLoopbackDevice::setInputFaults (std::vector<InputFault> faults)
+{
+    const juce::ScopedLock sl (lock);
+    inputFaults = std::move (faults);
+}
+
+void SimulatedLoopbackDevice::addGaussianNoiseAndFaults (float* input, int numSamples, juce::int64 startTime)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (gaussianNoiseRms > 0.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            // Box-Muller; 1 - u keeps the logarithm away from 0.
+            const auto u = 1.0 - gaussianNoise.nextDouble();
+            const auto angle = juce::MathConstants<double>::twoPi * gaussianNoise.nextDouble();
+            input[i] += (float) (std::sqrt (-2.0 * std::log (u)) * std::cos (angle)) * gaussianNoiseRms;
+        }
+    }
+
+    for (const auto& fault : inputFaults)
+    {
+        const auto first = juce::jmax (fault.time, startTime);
+        const auto end = juce::jmin (fault.time + fault.length, startTime + numSamples);
+
+        for (auto t = first; t < end; ++t)
+            input[t - startTime] += fault.value;
+    }
+}
+
+void SimulatedLoopbackDevice::renderWithoutThread (juce::AudioIODeviceCallback& target, int numSamples)
+{
+    jassert (isOpen() && ! playing.load());
+
+    const auto s = getSettings();
+    const auto bufferSize = juce::jmax (1, getCurrentBufferSizeSamples());
+
+    if (reseedNoise.exchange (false))
+        noise.setSeed (s.noiseSeed);
+
+    prepareHistory (s.loopDelaySamples);
+
+    {
+        const juce::ScopedLock sl (callbackLock);
+        callback = &target;
+
+        for (int done = 0; done < numSamples;)
+        {
+            const auto chunk = juce::jmin (numSamples - done, bufferSize, juce::jmax (1, s.loopDelaySamples));
+            processChunk (s, chunk);
+            done += chunk;
+        }
+
+        callback = nullptr;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <vector>
 
 /** An audio device with a loopback cable built in, for tests.
 
@@ -96,6 +97,29 @@ public:
     int getInputLatencyInSamples() override;
     int getXRunCount() const noexcept override;
 
+    //==============================================================================
+    // Faults in the returned signal, and running without the device thread.
+
+    /** Something added to every active input over a stretch of device time: a click, or a
+        value that is not a number at all (infinity, NaN) or absurdly large. */
+    struct InputFault
+    {
+        juce::int64 time = 0; // device time, in samples since open() or start()
+        int length = 1;
+        float value = 0.0f;
+    };
+
+    /** Seeded Gaussian white noise of this RMS (linear) on every input, beside the uniform
+        noise of the settings; 0 turns it off. Real noise has tails that uniform noise lacks. */
+    void setGaussianNoise (float rms, juce::int64 seed);
+    void setInputFaults (std::vector<InputFault> faults);
+
+    /** Runs the callback for numSamples samples on the calling thread, block after block, as
+        the device thread would; only for a device that is open and not started. Hand the
+        callback its audioDeviceAboutToStart yourself. Deterministic: device time starts at 0
+        at open() and advances only here. */
+    void renderWithoutThread (juce::AudioIODeviceCallback& target, int numSamples);
+
 private:
     enum class Event
     {
@@ -132,6 +156,12 @@ private:
     juce::int64 samplesPlayed = 0;
     juce::Random noise;
     std::atomic<bool> reseedNoise { false };
+
+    // Guarded by lock, applied on whichever thread renders.
+    void addGaussianNoiseAndFaults (float* input, int numSamples, juce::int64 startTime);
+    float gaussianNoiseRms = 0.0f;
+    juce::Random gaussianNoise;
+    std::vector<InputFault> inputFaults;
 
     juce::CriticalSection eventLock;
     Event pendingEvent = Event::none;
