@@ -1,5 +1,7 @@
 #include "ResultTableModel.h"
 
+#include "app/SafeFileWriter.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -742,22 +744,6 @@ void ResultTableModel::saveArchive()
 
     text += "\r\n</Log_Table_Data_Archive>\r\n";
 
-    // Same steps as the framework's own file writer: a temporary file, synced, then swapped in,
-    // so an interrupted write leaves the previous archive in place.
-    juce::TemporaryFile temp (archiveFile);
-
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk())
-            return;
-
-        out.write (text.data(), text.size());
-        out.flush();
-
-        if (out.getStatus().failed())
-            return;
-    }
-
-    temp.overwriteTargetFileWithTemporary();
+    // Only a complete file may replace the archive: a full disk must not destroy it.
+    SafeFileWriter::replaceFile (archiveFile, text.data(), text.size());
 }
