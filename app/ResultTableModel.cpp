@@ -1,6 +1,7 @@
 #include "ResultTableModel.h"
 
 #include "app/SafeFileWriter.h"
+#include "app/XmlNestingLimit.h"
 
 #include <algorithm>
 #include <charconv>
@@ -636,7 +637,9 @@ bool readBoolAttribute (const juce::XmlElement& element, juce::StringRef name)
 //==============================================================================
 void ResultTableModel::loadArchive()
 {
-    auto root = juce::XmlDocument (archiveFile).getDocumentElement();
+    // Text nested too deep for the parser counts as damaged, like any other unreadable file.
+    auto root = XmlNestingLimit::isSafeToParse (archiveFile) ? juce::XmlDocument (archiveFile).getDocumentElement()
+                                                             : nullptr;
 
     if (root == nullptr)
     {

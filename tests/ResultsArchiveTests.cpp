@@ -1,4 +1,5 @@
 #include "app/ResultTableModel.h"
+#include "app/TableComponent.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>
@@ -482,4 +483,93 @@ TEST_F (ResultsArchiveTest, DamagedArchivesNeverCrashAndAreNeverLost)
     }
 
     EXPECT_GT (unreadable, 50) << "the mutations should break the file often";
+}
+
+//==============================================================================
+// The framework's parser recurses once per nested element; deep nesting must never reach it.
+juce::String nested (const char* tag, int depth, const juce::String& inside = {})
+{
+    return juce::String::repeatedString ("<" + juce::String (tag) + ">", depth) + inside
+           + juce::String::repeatedString ("</" + juce::String (tag) + ">", depth);
+}
+
+TEST_F (ResultsArchiveTest, ArchiveNestedTooDeepIsUnreadableAndKept)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int rows; // -1: unreadable
+    };
+
+    const auto deepText = juce::String::repeatedString ("<a>", 30000);
+    const std::vector<Case> cases = {
+        { "30,000 nested rows", wrap (nested ("ROW", 30000)), -1 },
+        { "30,000 nested root elements", nested ("Log_Table_Data_Archive", 30000), -1 },
+        { "unclosed nesting", wrap ("<ROW>" + deepText), -1 },
+        { "self-closing at the bottom", wrap (nested ("ROW", 29999, "<ROW/>")), -1 },
+        { "entity that expands into markup", "<!DOCTYPE a [<!ENTITY e \"<b><b/></b>\">]>" + wrap ("<ROW notes=\"&e;\"/>"), -1 },
+        { "entity declared in lower case", "<!DOCTYPE a [<!entity e \"x\">]>" + wrap ("<ROW/>"), -1 },
+        { "200 levels are read", wrap (nested ("ROW", 200)), 1 },
+        { "tags inside a quoted value", wrap ("<ROW notes='" + deepText + "'/><ROW/>"), 2 },
+        { "tags inside a comment", wrap ("<ROW/><!--" + deepText + "-->"), 1 },
+        { "tags inside CDATA", wrap ("<ROW>" + juce::String ("<![CDATA[") + deepText + "]]></ROW>"), 1 },
+        { "many siblings", wrap (juce::String::repeatedString ("<ROW/>", 30000)), 30000 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        freshApplicationDataFolder();
+        writeArchive (c.text);
+        const auto before = bytesOf (archive());
+
+        ResultTableModel model;
+        EXPECT_EQ (model.getNumRows(), juce::jmax (0, c.rows));
+
+        model.headerState = "layout";
+        model.saveArchive();
+
+        if (c.rows < 0)
+        {
+            EXPECT_TRUE (model.headerState == "layout");
+            ASSERT_TRUE (model.getUnreadableArchiveCopy().existsAsFile());
+            EXPECT_TRUE (bytesOf (model.getUnreadableArchiveCopy()) == before);
+        }
+        else
+        {
+            EXPECT_FALSE (model.getUnreadableArchiveCopy().exists());
+        }
+    }
+}
+
+TEST_F (ResultsArchiveTest, HeaderStateNestedTooDeepGivesTheDefaultHeader)
+{
+    const juce::String stored = "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"><COLUMN id=\"2\" visible=\"0\" width=\"80\"/>";
+
+    const std::vector<std::pair<juce::String, bool>> cases = {
+        { stored + "</TABLELAYOUT>", true },
+        { stored + nested ("COLUMN", 40000) + "</TABLELAYOUT>", false },
+        { stored + juce::String::repeatedString ("<x>", 40000), false },
+    };
+
+    for (auto& [state, restored] : cases)
+    {
+        SCOPED_TRACE (state.substring (0, 120));
+        freshApplicationDataFolder();
+        juce::XmlElement header ("TABLE_HEADER");
+        header.setAttribute ("state", state);
+        writeArchive (wrap ("<ROW/>", header.toString (juce::XmlElement::TextFormat().withoutHeader())));
+
+        ResultTableModel model;
+        ASSERT_EQ (model.headerState, state);
+        TableComponent view (&model);
+        auto& h = view.getTable().getHeader();
+
+        EXPECT_EQ (h.getSortColumnId(), restored ? 3 : 1);
+        EXPECT_EQ (h.isSortedForwards(), restored);
+        EXPECT_EQ (h.isColumnVisible (2), ! restored);
+        EXPECT_EQ (model.getSortColumnIndex(), restored ? 2 : 0);
+        EXPECT_EQ (model.isSortedForwards(), restored);
+    }
 }
