@@ -1,5 +1,6 @@
 #include "ResultTableModel.h"
 
+#include "app/IsoTimeStamp.h"
 #include "app/SafeFileWriter.h"
 #include "app/XmlNestingLimit.h"
 
@@ -208,7 +209,7 @@ std::string makeRowText (const VexoResult& r)
     text.reserve (700);
 
     AttributeWriter w (text, 4, "ROW");
-    w.text ("dateTime", juce::Time (r.dateTime).toISO8601 (true));
+    w.text ("dateTime", IsoTimeStamp::format (r.dateTime));
     w.text ("deviceTypeName", r.deviceTypeName);
     w.text ("deviceName", r.deviceName);
     w.integer ("measurementType", r.measurementType);
@@ -553,7 +554,7 @@ juce::String ResultTableModel::toCsv() const
 std::unique_ptr<juce::XmlElement> ResultTableModel::resultToXml (const VexoResult& r)
 {
     auto e = std::make_unique<juce::XmlElement> ("ROW");
-    e->setAttribute ("dateTime", juce::Time (r.dateTime).toISO8601 (true));
+    e->setAttribute ("dateTime", IsoTimeStamp::format (r.dateTime));
     e->setAttribute ("deviceTypeName", r.deviceTypeName);
     e->setAttribute ("deviceName", r.deviceName);
     e->setAttribute ("measurementType", r.measurementType);
@@ -590,7 +591,7 @@ std::unique_ptr<juce::XmlElement> ResultTableModel::resultToXml (const VexoResul
 std::unique_ptr<VexoResult> ResultTableModel::resultFromXml (const juce::XmlElement& e)
 {
     auto r = std::make_unique<VexoResult>();
-    r->dateTime = juce::Time::fromISO8601 (e.getStringAttribute ("dateTime")).toMilliseconds();
+    r->dateTime = IsoTimeStamp::parse (e.getStringAttribute ("dateTime"));
     r->deviceTypeName = e.getStringAttribute ("deviceTypeName");
     r->deviceName = e.getStringAttribute ("deviceName");
     r->measurementType = e.getIntAttribute ("measurementType", 0);

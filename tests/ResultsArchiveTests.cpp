@@ -1,3 +1,4 @@
+#include "app/IsoTimeStamp.h"
 #include "app/ResultTableModel.h"
 #include "app/TableComponent.h"
 #include "support/SampleResults.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <ctime>
 
 namespace
@@ -182,6 +184,65 @@ TEST_F (ResultsArchiveTest, DateTimeIsWrittenWithMillisecondsAndTheLocalOffset)
     {
         const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
         EXPECT_EQ (ResultTableModel::resultToXml (makeSampleResult (instant))->getStringAttribute ("dateTime"), "2023-11-14T23:13:20.123+01:00");
+    }
+}
+
+// Instants far from now, before 1970 and outside four-digit years all read back exactly, in
+// UTC and in a zone with daylight saving.
+TEST_F (ResultsArchiveTest, EveryInstantReadsBackToTheMillisecond)
+{
+    const std::vector<std::pair<juce::int64, const char*>> cases = {
+        { -1, "1969-12-31T23:59:59.999Z" },
+        { -999, "1969-12-31T23:59:59.001Z" },
+        { -1000, "1969-12-31T23:59:59.000Z" },
+        { -60000, "1969-12-31T23:59:00.000Z" },
+        { -14182939750, "1969-07-20T20:17:40.250Z" },
+        { -62167219200000, "+0000-01-01T00:00:00.000Z" },
+        { -62167219200001, "-0001-12-31T23:59:59.999Z" },
+        { 253402300799999, "9999-12-31T23:59:59.999Z" },
+        { 253402300800000, "+10000-01-01T00:00:00.000Z" },
+        { 32535215999999, "3000-12-31T23:59:59.999Z" },
+        { 32535216000000, "3001-01-01T00:00:00.000Z" },
+        { std::numeric_limits<juce::int64>::max(), nullptr },
+        { std::numeric_limits<juce::int64>::min(), nullptr },
+    };
+
+    for (auto* zone : { "UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<-0330>3:30" })
+    {
+        const ScopedTimeZone scoped (zone);
+
+        for (auto& [instant, utcText] : cases)
+        {
+            SCOPED_TRACE (juce::String (zone) + " " + juce::String (instant));
+            const auto text = IsoTimeStamp::format (instant);
+            EXPECT_EQ (IsoTimeStamp::parse (text), instant) << text;
+
+            if (utcText != nullptr && juce::String (zone) == "UTC0")
+            {
+                EXPECT_EQ (text, utcText);
+            }
+        }
+
+        juce::Random random (1969);
+
+        for (int i = 0; i < 4000; ++i)
+        {
+            const auto instant = i % 2 == 0 ? random.nextInt64() : random.nextInt64() % 300000000000000;
+            ASSERT_EQ (IsoTimeStamp::parse (IsoTimeStamp::format (instant)), instant) << zone << " " << instant << " " << IsoTimeStamp::format (instant);
+        }
+    }
+}
+
+TEST_F (ResultsArchiveTest, TimeStampsOfOlderArchivesReadAsBefore)
+{
+    const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
+
+    for (auto* text : { "2023-11-14T23:13:20.123+01:00", "2023-03-26T03:30:00.000+01:00", "20231114T231320.123+0100",
+                        "2016-02-16", "2016-02-16T15:03:57,999-02:30", "1970-01-01T00:00:00.000Z", "1969-12-31T23:59:-1.000Z",
+                        "garbage", "", "+", "-12-01-01", "+0001x" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_EQ (IsoTimeStamp::parse (text), juce::Time::fromISO8601 (text).toMilliseconds());
     }
 }
 
