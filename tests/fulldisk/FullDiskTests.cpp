@@ -26,7 +26,8 @@ juce::int64 pagesFor (juce::int64 bytes) { return (bytes + pageSize - 1) / pageS
 class ScratchDisk
 {
 public:
-    explicit ScratchDisk (const juce::File& mountPoint) : folder (mountPoint)
+    explicit ScratchDisk (const juce::File& mountPoint)
+        : folder (mountPoint)
     {
         folder.createDirectory();
         const auto options = "size=" + std::to_string (2 * 1024 * 1024);
