@@ -29,7 +29,46 @@ protected:
         return "<?xml version=\"1.0\"?>\n<Log_Table_Data_Archive>" + header + "<ROWS>" + rows + "</ROWS></Log_Table_Data_Archive>";
     }
 
-    // What the framework's own XML writer makes of the model, built the plain way.
+    // A row as the file format lists it, attribute by attribute, kept apart from the program's
+    // own field list so that the two can be compared.
+    static std::unique_ptr<juce::XmlElement> referenceRow (const VexoResult& r)
+    {
+        auto e = std::make_unique<juce::XmlElement> ("ROW");
+        e->setAttribute ("dateTime", IsoTimeStamp::format (r.dateTime));
+        e->setAttribute ("deviceTypeName", r.deviceTypeName);
+        e->setAttribute ("deviceName", r.deviceName);
+        e->setAttribute ("measurementType", r.measurementType);
+        e->setAttribute ("sampleRateHz", r.sampleRateHz);
+        e->setAttribute ("bufferSizeSamples", r.bufferSizeSamples);
+        e->setAttribute ("deviceInputLatencySamples", r.deviceInputLatencySamples);
+        e->setAttribute ("deviceOutputLatencySamples", r.deviceOutputLatencySamples);
+        e->setAttribute ("coreAudioDeviceInputLatency", r.coreAudioDeviceInputLatency);
+        e->setAttribute ("coreAudioDeviceOutputLatency", r.coreAudioDeviceOutputLatency);
+        e->setAttribute ("coreAudioInputSafetyOffset", r.coreAudioInputSafetyOffset);
+        e->setAttribute ("coreAudioOutputSafetyOffset", r.coreAudioOutputSafetyOffset);
+        e->setAttribute ("coreAudioInputBufferFrameSize", r.coreAudioInputBufferFrameSize);
+        e->setAttribute ("coreAudioOutputBufferFrameSize", r.coreAudioOutputBufferFrameSize);
+        e->setAttribute ("coreAudioInputStreamLatency", r.coreAudioInputStreamLatency);
+        e->setAttribute ("coreAudioOutputStreamLatency", r.coreAudioOutputStreamLatency);
+        e->setAttribute ("latencySamples", r.latencySamples);
+        e->setAttribute ("returnLevelDb", (double) r.returnLevelDb);
+        e->setAttribute ("noiseFloorDb", (double) r.noiseFloorDb);
+        e->setAttribute ("correlationFactor", (double) r.correlationFactor);
+        e->setAttribute ("validMeasurement", r.validMeasurement ? 1 : 0);
+        e->setAttribute ("deviceRestarted", r.deviceRestarted ? 1 : 0);
+        e->setAttribute ("deviceStopped", r.deviceStopped ? 1 : 0);
+        e->setAttribute ("deviceError", r.deviceError ? 1 : 0);
+        e->setAttribute ("numInputs", r.numInputs);
+        e->setAttribute ("numOutputs", r.numOutputs);
+        e->setAttribute ("activeInput", r.activeInput);
+        e->setAttribute ("bitDepth", r.bitDepth);
+        e->setAttribute ("xRunOccurred", r.xRunOccurred ? 1 : 0);
+        e->setAttribute ("suspectResult", r.suspectResult ? 1 : 0);
+        e->setAttribute ("notes", r.notes);
+        return e;
+    }
+
+    // What the framework's own XML writer makes of the model's header state and rows.
     static juce::MemoryBlock referenceArchive (const ResultTableModel& model)
     {
         juce::XmlElement root ("Log_Table_Data_Archive");
@@ -38,7 +77,7 @@ protected:
         auto* rows = new juce::XmlElement ("ROWS");
 
         for (auto* r : model.results)
-            rows->addChildElement (ResultTableModel::resultToXml (*r).release());
+            rows->addChildElement (referenceRow (*r).release());
 
         root.addChildElement (header);
         root.addChildElement (rows);
@@ -259,6 +298,9 @@ TEST_F (ResultsArchiveTest, SavedBytesEqualTheFrameworkWriterAfterEveryKindOfCha
         EXPECT_EQ (written.getSize(), reference.getSize());
         EXPECT_TRUE (written == reference) << written.toString().substring (0, 2000) << "\n----\n"
                                            << reference.toString().substring (0, 2000);
+
+        for (auto* r : model.results)
+            EXPECT_TRUE (ResultTableModel::resultToXml (*r)->isEquivalentTo (referenceRow (*r).get(), false));
     };
 
     model.saveArchive();
@@ -289,6 +331,29 @@ TEST_F (ResultsArchiveTest, SavedBytesEqualTheFrameworkWriterAfterEveryKindOfCha
     model.results[6]->correlationFactor = 1.0e-9f;
     model.saveArchive();
     expectSameBytes ("records changed directly");
+
+    // Each field changed on its own behind the model's back reaches the file at the next save.
+    const auto original = referenceRow (*model.results[7]);
+
+    for (int i = 0; i < original->getNumAttributes(); ++i)
+    {
+        const auto name = original->getAttributeName (i);
+        const auto value = original->getAttributeValue (i);
+        *model.results[7] = *ResultTableModel::resultFromXml (*original);
+        model.saveArchive();
+        juce::XmlElement changed (*original);
+
+        if (name == "dateTime")
+            changed.setAttribute (name, IsoTimeStamp::format (model.results[7]->dateTime + 1));
+        else if (value == "0" || value == "1")
+            changed.setAttribute (name, value == "1" ? "0" : "1");
+        else
+            changed.setAttribute (name, value + "1");
+
+        *model.results[7] = *ResultTableModel::resultFromXml (changed);
+        model.saveArchive();
+        expectSameBytes (name.toRawUTF8());
+    }
 
     model.sort (2, false);
     model.saveArchive();
