@@ -1,5 +1,7 @@
 #include "ResultTableModel.h"
 
+#include "app/ResultSums.h"
+
 #include <algorithm>
 
 namespace
@@ -130,9 +132,9 @@ void ResultTableModel::buildColumns()
     { return measurementTypeSortRank (a->measurementType) < measurementTypeSortRank (b->measurementType); };
 
     auto reportedText = [] (const R* r, bool)
-    { return juce::String (r->deviceInputLatencySamples + r->deviceOutputLatencySamples); };
+    { return juce::String (ResultSums::reportedLatency (*r)); };
     auto reportedOrder = [] (const R* a, const R* b)
-    { return a->deviceInputLatencySamples + a->deviceOutputLatencySamples < b->deviceInputLatencySamples + b->deviceOutputLatencySamples; };
+    { return ResultSums::reportedLatency (*a) < ResultSums::reportedLatency (*b); };
 
     auto measuredText = [] (const R* r, bool forCsv)
     { return r->validMeasurement ? juce::String (r->latencySamples) : quoteForCsv ("N/A", forCsv); };
@@ -148,9 +150,9 @@ void ResultTableModel::buildColumns()
     { return (double) a->latencySamples / a->sampleRateHz < (double) b->latencySamples / b->sampleRateHz; };
 
     auto numIoText = [] (const R* r, bool)
-    { return juce::String (r->numInputs + r->numOutputs); };
+    { return juce::String (ResultSums::channelCount (*r)); };
     auto numIoOrder = [] (const R* a, const R* b)
-    { return a->numInputs + a->numOutputs < b->numInputs + b->numOutputs; };
+    { return ResultSums::channelCount (*a) < ResultSums::channelCount (*b); };
 
     const auto osxIn = " reported by CoreAudio for the input (in samples) - this is just one sub-component of the overall input latency";
     const auto osxOut = " reported by CoreAudio for the output (in samples) - this is just one sub-component of the overall output latency";
