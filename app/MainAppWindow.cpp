@@ -1,5 +1,6 @@
 #include "MainAppWindow.h"
 
+#include "app/SafeFileWriter.h"
 #include "app/TarnwickApplication.h"
 
 #include <cmath>
@@ -73,7 +74,7 @@ MainAppWindow::~MainAppWindow()
     if (auto* settings = getUserSettings())
     {
         settings->setValue ("Application", applicationSettings.get());
-        settings->saveIfNeeded();
+        SafeFileWriter::saveIfNeeded (*settings);
     }
 
     applicationSettings.reset();

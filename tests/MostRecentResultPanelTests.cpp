@@ -2,6 +2,7 @@
 #include "support/SampleResults.h"
 
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace
@@ -348,4 +349,39 @@ TEST (MostRecentResultPanel, PaintsADarkRoundedBoxWithWhiteValueFields)
     EXPECT_EQ (image.getPixelAt (10, 320).getARGB(), 0xff202020u); // inside the box, clear of captions
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // outside the rounded corner
     EXPECT_EQ (image.getPixelAt (127, 194).getARGB(), 0xffffffffu); // sample-rate field background
+}
+
+//==============================================================================
+// Reported latencies past the int range (only an absurd driver report holds them) show what the
+// 32-bit sum wraps to, computed without overflow.
+TEST (MostRecentResultPanelSums, ReportedLatencyPastTheIntRangeWraps)
+{
+    constexpr auto big = std::numeric_limits<int>::max();
+    constexpr auto small = std::numeric_limits<int>::min();
+
+    const struct
+    {
+        int in, out;
+        const char* shown;
+        const char* stored;
+    } cases[] = {
+        { big, 0, "2147483647", "Stored: 2147483647" },
+        { big, 1, "--", "Stored: -2147483648" },
+        { big, big, "--", "Stored: -2" },
+        { small, -1, "2147483647", "Stored: 2147483647" },
+        { small, small, "--", "Stored: 0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.in) + " + " + juce::String (c.out));
+        auto r = makeValidResult();
+        r.deviceInputLatencySamples = c.in;
+        r.deviceOutputLatencySamples = c.out;
+
+        MostRecentResultPanel panel;
+        panel.setResult (r, r, true);
+        EXPECT_EQ (textOf (panel, reportedLatency), juce::String (c.shown));
+        EXPECT_TRUE (tooltipOf (panel, reportedLatency).startsWith (juce::String (c.stored) + "\n\n"));
+    }
 }

@@ -1,10 +1,13 @@
+#include "app/IsoTimeStamp.h"
 #include "app/ResultTableModel.h"
+#include "app/TableComponent.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 namespace
 {
@@ -26,7 +29,46 @@ protected:
         return "<?xml version=\"1.0\"?>\n<Log_Table_Data_Archive>" + header + "<ROWS>" + rows + "</ROWS></Log_Table_Data_Archive>";
     }
 
-    // What the framework's own XML writer makes of the model, built the plain way.
+    // A row as the file format lists it, attribute by attribute, kept apart from the program's
+    // own field list so that the two can be compared.
+    static std::unique_ptr<juce::XmlElement> referenceRow (const VexoResult& r)
+    {
+        auto e = std::make_unique<juce::XmlElement> ("ROW");
+        e->setAttribute ("dateTime", IsoTimeStamp::format (r.dateTime));
+        e->setAttribute ("deviceTypeName", r.deviceTypeName);
+        e->setAttribute ("deviceName", r.deviceName);
+        e->setAttribute ("measurementType", r.measurementType);
+        e->setAttribute ("sampleRateHz", r.sampleRateHz);
+        e->setAttribute ("bufferSizeSamples", r.bufferSizeSamples);
+        e->setAttribute ("deviceInputLatencySamples", r.deviceInputLatencySamples);
+        e->setAttribute ("deviceOutputLatencySamples", r.deviceOutputLatencySamples);
+        e->setAttribute ("coreAudioDeviceInputLatency", r.coreAudioDeviceInputLatency);
+        e->setAttribute ("coreAudioDeviceOutputLatency", r.coreAudioDeviceOutputLatency);
+        e->setAttribute ("coreAudioInputSafetyOffset", r.coreAudioInputSafetyOffset);
+        e->setAttribute ("coreAudioOutputSafetyOffset", r.coreAudioOutputSafetyOffset);
+        e->setAttribute ("coreAudioInputBufferFrameSize", r.coreAudioInputBufferFrameSize);
+        e->setAttribute ("coreAudioOutputBufferFrameSize", r.coreAudioOutputBufferFrameSize);
+        e->setAttribute ("coreAudioInputStreamLatency", r.coreAudioInputStreamLatency);
+        e->setAttribute ("coreAudioOutputStreamLatency", r.coreAudioOutputStreamLatency);
+        e->setAttribute ("latencySamples", r.latencySamples);
+        e->setAttribute ("returnLevelDb", (double) r.returnLevelDb);
+        e->setAttribute ("noiseFloorDb", (double) r.noiseFloorDb);
+        e->setAttribute ("correlationFactor", (double) r.correlationFactor);
+        e->setAttribute ("validMeasurement", r.validMeasurement ? 1 : 0);
+        e->setAttribute ("deviceRestarted", r.deviceRestarted ? 1 : 0);
+        e->setAttribute ("deviceStopped", r.deviceStopped ? 1 : 0);
+        e->setAttribute ("deviceError", r.deviceError ? 1 : 0);
+        e->setAttribute ("numInputs", r.numInputs);
+        e->setAttribute ("numOutputs", r.numOutputs);
+        e->setAttribute ("activeInput", r.activeInput);
+        e->setAttribute ("bitDepth", r.bitDepth);
+        e->setAttribute ("xRunOccurred", r.xRunOccurred ? 1 : 0);
+        e->setAttribute ("suspectResult", r.suspectResult ? 1 : 0);
+        e->setAttribute ("notes", r.notes);
+        return e;
+    }
+
+    // What the framework's own XML writer makes of the model's header state and rows.
     static juce::MemoryBlock referenceArchive (const ResultTableModel& model)
     {
         juce::XmlElement root ("Log_Table_Data_Archive");
@@ -35,7 +77,7 @@ protected:
         auto* rows = new juce::XmlElement ("ROWS");
 
         for (auto* r : model.results)
-            rows->addChildElement (ResultTableModel::resultToXml (*r).release());
+            rows->addChildElement (referenceRow (*r).release());
 
         root.addChildElement (header);
         root.addChildElement (rows);
@@ -184,6 +226,65 @@ TEST_F (ResultsArchiveTest, DateTimeIsWrittenWithMillisecondsAndTheLocalOffset)
     }
 }
 
+// Instants far from now, before 1970 and outside four-digit years all read back exactly, in
+// UTC and in a zone with daylight saving.
+TEST_F (ResultsArchiveTest, EveryInstantReadsBackToTheMillisecond)
+{
+    const std::vector<std::pair<juce::int64, const char*>> cases = {
+        { -1, "1969-12-31T23:59:59.999Z" },
+        { -999, "1969-12-31T23:59:59.001Z" },
+        { -1000, "1969-12-31T23:59:59.000Z" },
+        { -60000, "1969-12-31T23:59:00.000Z" },
+        { -14182939750, "1969-07-20T20:17:40.250Z" },
+        { -62167219200000, "+0000-01-01T00:00:00.000Z" },
+        { -62167219200001, "-0001-12-31T23:59:59.999Z" },
+        { 253402300799999, "9999-12-31T23:59:59.999Z" },
+        { 253402300800000, "+10000-01-01T00:00:00.000Z" },
+        { 32535215999999, "3000-12-31T23:59:59.999Z" },
+        { 32535216000000, "3001-01-01T00:00:00.000Z" },
+        { std::numeric_limits<juce::int64>::max(), nullptr },
+        { std::numeric_limits<juce::int64>::min(), nullptr },
+    };
+
+    for (auto* zone : { "UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<-0330>3:30" })
+    {
+        const ScopedTimeZone scoped (zone);
+
+        for (auto& [instant, utcText] : cases)
+        {
+            SCOPED_TRACE (juce::String (zone) + " " + juce::String (instant));
+            const auto text = IsoTimeStamp::format (instant);
+            EXPECT_EQ (IsoTimeStamp::parse (text), instant) << text;
+
+            if (utcText != nullptr && juce::String (zone) == "UTC0")
+            {
+                EXPECT_EQ (text, utcText);
+            }
+        }
+
+        juce::Random random (1969);
+
+        for (int i = 0; i < 4000; ++i)
+        {
+            const auto instant = i % 2 == 0 ? random.nextInt64() : random.nextInt64() % 300000000000000;
+            ASSERT_EQ (IsoTimeStamp::parse (IsoTimeStamp::format (instant)), instant) << zone << " " << instant << " " << IsoTimeStamp::format (instant);
+        }
+    }
+}
+
+TEST_F (ResultsArchiveTest, TimeStampsOfOlderArchivesReadAsBefore)
+{
+    const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
+
+    for (auto* text : { "2023-11-14T23:13:20.123+01:00", "2023-03-26T03:30:00.000+01:00", "20231114T231320.123+0100",
+                        "2016-02-16", "2016-02-16T15:03:57,999-02:30", "1970-01-01T00:00:00.000Z", "1969-12-31T23:59:-1.000Z",
+                        "garbage", "", "+", "-12-01-01", "+0001x" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_EQ (IsoTimeStamp::parse (text), juce::Time::fromISO8601 (text).toMilliseconds());
+    }
+}
+
 TEST_F (ResultsArchiveTest, SavedBytesEqualTheFrameworkWriterAfterEveryKindOfChange)
 {
     const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
@@ -197,6 +298,9 @@ TEST_F (ResultsArchiveTest, SavedBytesEqualTheFrameworkWriterAfterEveryKindOfCha
         EXPECT_EQ (written.getSize(), reference.getSize());
         EXPECT_TRUE (written == reference) << written.toString().substring (0, 2000) << "\n----\n"
                                            << reference.toString().substring (0, 2000);
+
+        for (auto* r : model.results)
+            EXPECT_TRUE (ResultTableModel::resultToXml (*r)->isEquivalentTo (referenceRow (*r).get(), false));
     };
 
     model.saveArchive();
@@ -227,6 +331,29 @@ TEST_F (ResultsArchiveTest, SavedBytesEqualTheFrameworkWriterAfterEveryKindOfCha
     model.results[6]->correlationFactor = 1.0e-9f;
     model.saveArchive();
     expectSameBytes ("records changed directly");
+
+    // Each field changed on its own behind the model's back reaches the file at the next save.
+    const auto original = referenceRow (*model.results[7]);
+
+    for (int i = 0; i < original->getNumAttributes(); ++i)
+    {
+        const auto name = original->getAttributeName (i);
+        const auto value = original->getAttributeValue (i);
+        *model.results[7] = *ResultTableModel::resultFromXml (*original);
+        model.saveArchive();
+        juce::XmlElement changed (*original);
+
+        if (name == "dateTime")
+            changed.setAttribute (name, IsoTimeStamp::format (model.results[7]->dateTime + 1));
+        else if (value == "0" || value == "1")
+            changed.setAttribute (name, value == "1" ? "0" : "1");
+        else
+            changed.setAttribute (name, value + "1");
+
+        *model.results[7] = *ResultTableModel::resultFromXml (changed);
+        model.saveArchive();
+        expectSameBytes (name.toRawUTF8());
+    }
 
     model.sort (2, false);
     model.saveArchive();
@@ -482,4 +609,93 @@ TEST_F (ResultsArchiveTest, DamagedArchivesNeverCrashAndAreNeverLost)
     }
 
     EXPECT_GT (unreadable, 50) << "the mutations should break the file often";
+}
+
+//==============================================================================
+// The framework's parser recurses once per nested element; deep nesting must never reach it.
+juce::String nested (const char* tag, int depth, const juce::String& inside = {})
+{
+    return juce::String::repeatedString ("<" + juce::String (tag) + ">", depth) + inside
+           + juce::String::repeatedString ("</" + juce::String (tag) + ">", depth);
+}
+
+TEST_F (ResultsArchiveTest, ArchiveNestedTooDeepIsUnreadableAndKept)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int rows; // -1: unreadable
+    };
+
+    const auto deepText = juce::String::repeatedString ("<a>", 30000);
+    const std::vector<Case> cases = {
+        { "30,000 nested rows", wrap (nested ("ROW", 30000)), -1 },
+        { "30,000 nested root elements", nested ("Log_Table_Data_Archive", 30000), -1 },
+        { "unclosed nesting", wrap ("<ROW>" + deepText), -1 },
+        { "self-closing at the bottom", wrap (nested ("ROW", 29999, "<ROW/>")), -1 },
+        { "entity that expands into markup", "<!DOCTYPE a [<!ENTITY e \"<b><b/></b>\">]>" + wrap ("<ROW notes=\"&e;\"/>"), -1 },
+        { "entity declared in lower case", "<!DOCTYPE a [<!entity e \"x\">]>" + wrap ("<ROW/>"), -1 },
+        { "200 levels are read", wrap (nested ("ROW", 200)), 1 },
+        { "tags inside a quoted value", wrap ("<ROW notes='" + deepText + "'/><ROW/>"), 2 },
+        { "tags inside a comment", wrap ("<ROW/><!--" + deepText + "-->"), 1 },
+        { "tags inside CDATA", wrap ("<ROW>" + juce::String ("<![CDATA[") + deepText + "]]></ROW>"), 1 },
+        { "many siblings", wrap (juce::String::repeatedString ("<ROW/>", 30000)), 30000 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        freshApplicationDataFolder();
+        writeArchive (c.text);
+        const auto before = bytesOf (archive());
+
+        ResultTableModel model;
+        EXPECT_EQ (model.getNumRows(), juce::jmax (0, c.rows));
+
+        model.headerState = "layout";
+        model.saveArchive();
+
+        if (c.rows < 0)
+        {
+            EXPECT_TRUE (model.headerState == "layout");
+            ASSERT_TRUE (model.getUnreadableArchiveCopy().existsAsFile());
+            EXPECT_TRUE (bytesOf (model.getUnreadableArchiveCopy()) == before);
+        }
+        else
+        {
+            EXPECT_FALSE (model.getUnreadableArchiveCopy().exists());
+        }
+    }
+}
+
+TEST_F (ResultsArchiveTest, HeaderStateNestedTooDeepGivesTheDefaultHeader)
+{
+    const juce::String stored = "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"><COLUMN id=\"2\" visible=\"0\" width=\"80\"/>";
+
+    const std::vector<std::pair<juce::String, bool>> cases = {
+        { stored + "</TABLELAYOUT>", true },
+        { stored + nested ("COLUMN", 40000) + "</TABLELAYOUT>", false },
+        { stored + juce::String::repeatedString ("<x>", 40000), false },
+    };
+
+    for (auto& [state, restored] : cases)
+    {
+        SCOPED_TRACE (state.substring (0, 120));
+        freshApplicationDataFolder();
+        juce::XmlElement header ("TABLE_HEADER");
+        header.setAttribute ("state", state);
+        writeArchive (wrap ("<ROW/>", header.toString (juce::XmlElement::TextFormat().withoutHeader())));
+
+        ResultTableModel model;
+        ASSERT_EQ (model.headerState, state);
+        TableComponent view (&model);
+        auto& h = view.getTable().getHeader();
+
+        EXPECT_EQ (h.getSortColumnId(), restored ? 3 : 1);
+        EXPECT_EQ (h.isSortedForwards(), restored);
+        EXPECT_EQ (h.isColumnVisible (2), ! restored);
+        EXPECT_EQ (model.getSortColumnIndex(), restored ? 2 : 0);
+        EXPECT_EQ (model.isSortedForwards(), restored);
+    }
 }
