@@ -371,6 +371,37 @@ TEST (LoopbackDevice, DeviceThatCannotCountXRunsStillGivesValidResults)
     EXPECT_EQ (r.latencySamples, 700);
 }
 
+TEST (LoopbackDevice, RestartOntoAnotherDeviceTakesTheResultFromThatDevice)
+{
+    SimulatedLoopbackDevice::Settings otherSettings;
+    otherSettings.inputLatencySamples = 96;
+    otherSettings.outputLatencySamples = 112;
+    otherSettings.bitDepth = 16;
+    otherSettings.inputChannelNames = { "A", "B", "C" };
+    SimulatedLoopbackDevice other ("Other interface", "DirectSound", otherSettings);
+    ASSERT_TRUE (other.open (juce::BigInteger (0b111), juce::BigInteger (0b1), 96000.0, 512).isEmpty());
+
+    auto settings = loopback (500, 250, 250);
+    settings.speedFactor = 1.0;
+    LoopbackRig rig (settings);
+
+    rig.engine->startMeasurement();
+    ASSERT_TRUE (rig.device().injectRestart (&other));
+    ASSERT_TRUE (rig.waitForResults (1));
+
+    const auto r = rig.engine->lastResult;
+    EXPECT_TRUE (r.deviceRestarted);
+    EXPECT_EQ (r.deviceTypeName, "DirectSound");
+    EXPECT_EQ (r.deviceName, "Other interface");
+    EXPECT_EQ (r.sampleRateHz, 96000.0);
+    EXPECT_EQ (r.bufferSizeSamples, 512);
+    EXPECT_EQ (r.deviceInputLatencySamples, 96);
+    EXPECT_EQ (r.deviceOutputLatencySamples, 112);
+    EXPECT_EQ (r.bitDepth, 16);
+    EXPECT_EQ (r.numInputs, 3);
+    EXPECT_EQ (r.numOutputs, 1);
+}
+
 //==============================================================================
 TEST (WindowsAudioWarning, IsShownOncePerProgramRun)
 {
