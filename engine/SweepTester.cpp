@@ -10,6 +10,8 @@
 namespace
 {
 constexpr int runTimerIntervalMs = 50;
+// How long a run may outlast its capture before the device counts as gone.
+constexpr double runGraceMs = 1000.0;
 
 // One lag at a time, terms outside the samples left out.
 float correlateOneLag (const float* pattern, int patternLength, const float* samples, int numSamples, juce::int64 base) noexcept
@@ -111,6 +113,9 @@ void SweepTester::startMeasurement()
 
     if (currentDevice != nullptr)
         xRunCountAtStart = currentDevice->getXRunCount();
+
+    const auto captureMs = sampleRate > 0.0 ? 1000.0 * captureLengthSamples / sampleRate : 0.0;
+    runDeadlineMs = juce::Time::getMillisecondCounterHiRes() + captureMs + runGraceMs;
 
     startTimer (runTimerIntervalMs);
 }
@@ -230,7 +235,14 @@ void SweepTester::timerCallback()
     if (measurementRunning.load())
     {
         if (capturePosition.load (std::memory_order_acquire) < captureBuffer.getNumSamples())
+        {
+            // A device that went silent without a word (a JACK server killed mid-run) would
+            // leave the run armed for good: it counts as stopped.
+            if (juce::Time::getMillisecondCounterHiRes() > runDeadlineMs)
+                audioDeviceStopped();
+
             return;
+        }
 
         // A device event on another thread may have ended the run meanwhile; it reports it.
         if (! measurementRunning.exchange (false))

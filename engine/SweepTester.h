@@ -96,6 +96,8 @@ private:
     std::atomic<bool> restartPending { false };
     int xRunCountAtStart = -2;
     bool xRunDuringTest = false;
+    // A run still armed after this (a device that went silent) ends as a device stop.
+    double runDeadlineMs = 0.0;
     int captureLengthSamples = 0;
     int testPatternStart = 0;
     juce::Array<int> lobeBoundaries;

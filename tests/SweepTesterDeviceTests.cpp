@@ -402,6 +402,71 @@ TEST (LoopbackDevice, RestartOntoAnotherDeviceTakesTheResultFromThatDevice)
     EXPECT_EQ (r.numOutputs, 1);
 }
 
+// A device that goes quiet without reporting anything: the run still ends, as a stop, once the
+// capture is well overdue (half a second of capture plus one second).
+TEST (LoopbackDevice, RunOnADeviceThatFallsSilentEndsAsAStop)
+{
+    enum class Silence
+    {
+        stallsDuringTheRun,
+        stalledBeforeArming,
+        closedItselfBeforeArming
+    };
+
+    const std::pair<Silence, const char*> cases[] = {
+        { Silence::stallsDuringTheRun, "stalls during the run" },
+        { Silence::stalledBeforeArming, "stalled before arming" },
+        { Silence::closedItselfBeforeArming, "closed itself before arming" },
+    };
+
+    for (const auto& [silence, what] : cases)
+    {
+        TestLogger log;
+        auto settings = loopback (500, 250, 250);
+        settings.speedFactor = 1.0;
+        LoopbackRig rig (settings);
+        auto& device = rig.device();
+
+        if (silence == Silence::stalledBeforeArming)
+            device.setStalled (true);
+        else if (silence == Silence::closedItselfBeforeArming)
+            device.close();
+
+        const auto armedAt = juce::Time::getMillisecondCounterHiRes();
+        rig.engine->startMeasurement();
+
+        if (silence == Silence::stallsDuringTheRun)
+        {
+            pumpFor (100);
+            device.setStalled (true);
+        }
+
+        ASSERT_TRUE (rig.waitForResults (1)) << what;
+        const auto endedAfterMs = juce::Time::getMillisecondCounterHiRes() - armedAt;
+        pumpFor (200);
+        EXPECT_EQ (rig.resultsReceived, 1) << what;
+        EXPECT_GE (endedAfterMs, 1000.0 * 24200 / 48000 + 1000.0) << what;
+
+        const auto r = rig.engine->lastResult;
+        EXPECT_TRUE (r.deviceStopped) << what;
+        EXPECT_FALSE (r.deviceRestarted || r.deviceError || r.xRunOccurred || r.validMeasurement) << what;
+        EXPECT_EQ (r.latencySamples, -1) << what;
+        EXPECT_EQ (r.deviceName, "Loopback") << what;
+        EXPECT_EQ (log.countLines ("VEXO Measurement: VEXO: Audio Device stopped during test"), 1) << what;
+        EXPECT_TRUE (log.linesStartingWith ("VEXO Measurement: Ch = ").isEmpty()) << what;
+
+        if (silence != Silence::closedItselfBeforeArming)
+        {
+            // Nothing of the abandoned run is left behind when the device comes back.
+            device.setStalled (false);
+            const auto next = rig.measure();
+            EXPECT_TRUE (next.validMeasurement) << what;
+            EXPECT_EQ (next.latencySamples, 500) << what;
+            EXPECT_EQ (rig.resultsReceived, 2) << what;
+        }
+    }
+}
+
 //==============================================================================
 TEST (WindowsAudioWarning, IsShownOncePerProgramRun)
 {
