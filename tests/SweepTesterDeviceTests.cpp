@@ -402,6 +402,53 @@ TEST (LoopbackDevice, RestartOntoAnotherDeviceTakesTheResultFromThatDevice)
     EXPECT_EQ (r.numOutputs, 1);
 }
 
+// The device's rate or buffer size changes between two blocks without a restart, as a JACK
+// server's period does: the capture then mixes two set-ups.
+TEST (LoopbackDevice, FormatChangedDuringARunIsReportedAsARestart)
+{
+    struct Case
+    {
+        const char* what;
+        double sampleRate;
+        int bufferSize;
+        bool restart;
+    };
+
+    const Case cases[] = {
+        { "buffer size", 48000.0, 1024, true },
+        { "sample rate", 96000.0, 256, true },
+        { "both", 44100.0, 64, true },
+        { "same values again", 48000.0, 256, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestLogger log;
+        auto settings = loopback (500, 250, 250);
+        settings.speedFactor = 1.0;
+        LoopbackRig rig (settings);
+
+        rig.engine->startMeasurement();
+        ASSERT_TRUE (rig.device().injectFormatChange (c.sampleRate, c.bufferSize)) << c.what;
+        ASSERT_TRUE (rig.waitForResults (1)) << c.what;
+        pumpFor (100);
+        EXPECT_EQ (rig.resultsReceived, 1) << c.what;
+
+        const auto r = rig.engine->lastResult;
+        EXPECT_EQ (r.deviceRestarted, c.restart) << c.what;
+        EXPECT_EQ (r.validMeasurement, ! c.restart) << c.what;
+        EXPECT_FALSE (r.deviceStopped || r.deviceError) << c.what;
+        EXPECT_EQ (r.bufferSizeSamples, c.bufferSize) << c.what;
+        EXPECT_EQ (log.countLines ("VEXO Measurement: VEXO: Audio Device about to start or restart during test"), c.restart ? 1 : 0) << c.what;
+        EXPECT_EQ (log.linesStartingWith ("VEXO Measurement: Ch = ").isEmpty(), c.restart) << c.what;
+
+        // The next run is armed with the new set-up and measures normally.
+        const auto next = rig.measure();
+        EXPECT_TRUE (next.validMeasurement) << c.what;
+        EXPECT_EQ (next.latencySamples, 500) << c.what;
+    }
+}
+
 // A device that goes quiet without reporting anything: the run still ends, as a stop, once the
 // capture is well overdue (half a second of capture plus one second).
 TEST (LoopbackDevice, RunOnADeviceThatFallsSilentEndsAsAStop)
