@@ -6,6 +6,7 @@
 #include "support/MessagePump.h"
 #include "support/TestLogger.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,7 @@ public:
 
         // The framework's JACK type connects through the default server name.
         setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        freeDeadServerSlots();
 
         for (auto* realtime : { "-R", "-r" })
         {
@@ -84,8 +86,9 @@ public:
 
         kill (pid, SIGKILL);
         waitpid (pid, nullptr, 0);
-        clearWhatAKilledServerLeaves();
         pid = -1;
+        freeDeadServerSlots();
+        removeLeftFiles();
     }
 
     juce::String name;
@@ -145,40 +148,46 @@ private:
     }
 
     // A killed server keeps its slot in JACK's shared server registry, which has eight slots for
-    // the whole machine and never reclaims a dead server under another name: once they are full no
-    // server can start (libjack 1.9.21). It also leaves its semaphore and socket files. The server
-    // cleans up dead clients' memory segments itself at its next start.
-    void clearWhatAKilledServerLeaves() const
+    // the whole machine and never reclaims a dead server's slot under another name: once they are
+    // full no server can start (libjack 1.9.21). Slots of servers that no longer exist are freed
+    // here, before every start and after a kill. Dead clients' memory segments are cleaned up by
+    // the next server itself.
+    static void freeDeadServerSlots()
     {
         static constexpr int numSlots = 8, slotSize = 264, headerSize = 24;
-        const auto registryFile = juce::File ("/dev/shm/jack-shm-registry");
+        const auto fd = open ("/dev/shm/jack-shm-registry", O_RDWR);
 
-        if (auto fd = open (registryFile.getFullPathName().toRawUTF8(), O_RDWR); fd >= 0)
+        if (fd < 0)
+            return;
+
+        unsigned char header[headerSize] = {};
+        juce::uint32 headerLength = 0;
+
+        if (pread (fd, header, sizeof (header), 0) == (ssize_t) sizeof (header))
+            std::memcpy (&headerLength, header + 16, sizeof (headerLength));
+
+        if (std::memcmp (header, "KCAJ", 4) == 0 && headerLength == headerSize + numSlots * slotSize)
         {
-            unsigned char header[headerSize] = {};
-            juce::uint32 headerLength = 0;
-
-            if (pread (fd, header, sizeof (header), 0) == (ssize_t) sizeof (header))
-                std::memcpy (&headerLength, header + 16, sizeof (headerLength));
-
-            if (std::memcmp (header, "KCAJ", 4) == 0 && headerLength == headerSize + numSlots * slotSize)
+            for (int slot = 0; slot < numSlots; ++slot)
             {
-                for (int slot = 0; slot < numSlots; ++slot)
-                {
-                    const auto offset = headerSize + slot * slotSize;
-                    pid_t slotPid = 0;
+                const auto offset = headerSize + slot * slotSize;
+                pid_t slotPid = 0;
 
-                    if (pread (fd, &slotPid, sizeof (slotPid), offset) == (ssize_t) sizeof (slotPid) && slotPid == pid)
-                    {
-                        const std::vector<char> zeros ((size_t) slotSize, 0);
-                        [[maybe_unused]] const auto written = pwrite (fd, zeros.data(), zeros.size(), offset);
-                    }
+                if (pread (fd, &slotPid, sizeof (slotPid), offset) == (ssize_t) sizeof (slotPid)
+                    && slotPid > 0 && kill (slotPid, 0) != 0 && errno == ESRCH)
+                {
+                    const std::vector<char> zeros ((size_t) slotSize, 0);
+                    [[maybe_unused]] const auto written = pwrite (fd, zeros.data(), zeros.size(), offset);
                 }
             }
-
-            close (fd);
         }
 
+        close (fd);
+    }
+
+    // The semaphore and socket files of our own killed server.
+    void removeLeftFiles() const
+    {
         // Plain directory reading: the framework's file search skips the socket.
         const auto semaphorePrefix = "jack_sem." + std::to_string (getuid()) + "_" + name.toStdString() + "_";
         const auto socketPrefix = "jack_" + name.toStdString() + "_";
