@@ -10,6 +10,10 @@
 namespace
 {
 constexpr int runTimerIntervalMs = 50;
+// How long a run may outlast its capture before the device counts as gone.
+constexpr double runGraceMs = 1000.0;
+
+constexpr auto deviceRestartMessage = "VEXO: Audio Device about to start or restart during test";
 
 // One lag at a time, terms outside the samples left out.
 float correlateOneLag (const float* pattern, int patternLength, const float* samples, int numSamples, juce::int64 base) noexcept
@@ -145,9 +149,18 @@ void SweepTester::startMeasurement()
 
     xRunCountAtStart = -2;
     xRunDuringTest = false;
+    sampleRateAtArming = 0.0;
+    bufferSizeAtArming = 0;
 
     if (currentDevice != nullptr)
+    {
         xRunCountAtStart = currentDevice->getXRunCount();
+        sampleRateAtArming = currentDevice->getCurrentSampleRate();
+        bufferSizeAtArming = currentDevice->getCurrentBufferSizeSamples();
+    }
+
+    const auto captureMs = sampleRate > 0.0 ? 1000.0 * captureLengthSamples / sampleRate : 0.0;
+    runDeadlineMs = juce::Time::getMillisecondCounterHiRes() + captureMs + runGraceMs;
 
     startTimer (runTimerIntervalMs);
 }
@@ -218,7 +231,7 @@ void SweepTester::audioDeviceAboutToStart (juce::AudioIODevice* device)
         restartPending.store (true);
 
         if (measurementRunning.exchange (false))
-            logMeasurementMessage ("VEXO: Audio Device about to start or restart during test");
+            logMeasurementMessage (deviceRestartMessage);
         else
             restartPending.store (false);
     }
@@ -267,11 +280,26 @@ void SweepTester::timerCallback()
     if (measurementRunning.load())
     {
         if (capturePosition.load (std::memory_order_acquire) < captureBuffer.getNumSamples())
+        {
+            // A device that went silent without a word (a JACK server killed mid-run) would
+            // leave the run armed for good: it counts as stopped.
+            if (juce::Time::getMillisecondCounterHiRes() > runDeadlineMs)
+                audioDeviceStopped();
+
             return;
+        }
 
         // A device event on another thread may have ended the run meanwhile; it reports it.
         if (! measurementRunning.exchange (false))
             return;
+
+        // A capture that spans two set-ups measures neither, so it is not analysed.
+        if (deviceFormatChangedSinceArming())
+        {
+            logMeasurementMessage (deviceRestartMessage);
+            publishDeviceEvent (&VexoResult::deviceRestarted);
+            return;
+        }
 
         xRunDuringTest = xRunCountAtStart == -2
                          || (currentDevice != nullptr && currentDevice->getXRunCount() != xRunCountAtStart);
@@ -291,6 +319,13 @@ void SweepTester::timerCallback()
     }
 
     sendChangeMessage();
+}
+
+bool SweepTester::deviceFormatChangedSinceArming()
+{
+    return currentDevice != nullptr
+           && (currentDevice->getCurrentSampleRate() != sampleRateAtArming
+               || currentDevice->getCurrentBufferSizeSamples() != bufferSizeAtArming);
 }
 
 void SweepTester::changeListenerCallback (juce::ChangeBroadcaster* source)

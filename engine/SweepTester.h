@@ -82,6 +82,7 @@ private:
                               int numToDraw) const;
     juce::String getActiveInputChannelName (int channel) const;
     void publishDeviceEvent (bool VexoResult::*flag);
+    bool deviceFormatChangedSinceArming();
 
     juce::DynamicObject coreAudioProperties;
     juce::AudioIODevice* currentDevice = nullptr;
@@ -97,6 +98,11 @@ private:
     std::atomic<bool> restartPending { false };
     int xRunCountAtStart = -2;
     bool xRunDuringTest = false;
+    // Noted at arming: a run that outlives its deadline is ended as a device stop, and one whose
+    // device changed rate or buffer size without a restart is reported as a restart.
+    double runDeadlineMs = 0.0;
+    double sampleRateAtArming = 0.0;
+    int bufferSizeAtArming = 0;
     int captureLengthSamples = 0;
     int testPatternStart = 0;
     juce::Array<int> lobeBoundaries;

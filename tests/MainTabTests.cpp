@@ -233,9 +233,21 @@ TEST (MainTab, MeasureDoesNothingWithoutADeviceOrActiveChannels)
         const char* what;
         bool openDevice;
         int numInputs, numOutputs;
+        // The device goes away while the manager keeps it as its current one.
+        void (*goAway) (juce::AudioIODevice&) = nullptr;
     };
 
-    for (const auto& c : { Case { "no device", false, 1, 1 }, Case { "no inputs", true, 0, 1 }, Case { "no outputs", true, 1, 0 } })
+    const Case cases[] = {
+        { "no device", false, 1, 1 },
+        { "no inputs", true, 0, 1 },
+        { "no outputs", true, 1, 0 },
+        { "device closed itself", true, 1, 1, [] (juce::AudioIODevice& d)
+          { d.close(); } },
+        { "device stopped", true, 1, 1, [] (juce::AudioIODevice& d)
+          { d.stop(); } },
+    };
+
+    for (const auto& c : cases)
     {
         MainTabRig rig;
 
@@ -243,6 +255,12 @@ TEST (MainTab, MeasureDoesNothingWithoutADeviceOrActiveChannels)
             ASSERT_TRUE (rig.open (c.numInputs, c.numOutputs).isEmpty()) << c.what;
         else
             ASSERT_EQ (rig.manager.getCurrentAudioDevice(), nullptr);
+
+        if (c.goAway != nullptr)
+        {
+            c.goAway (rig.device());
+            ASSERT_EQ (rig.manager.getCurrentAudioDevice(), &rig.device()) << c.what;
+        }
 
         ASSERT_TRUE (pumpUntil ([&]
                                 { return rig.selector() != nullptr; },
@@ -301,6 +319,50 @@ TEST (MainTab, MeasureGoesBusyThenShowsTheEnginesResult)
     EXPECT_EQ (rig.text (bufferSizeLabel), "256");
     EXPECT_TRUE (rig.controlsEnabled());
     EXPECT_TRUE (rig.selector()->isEnabled());
+}
+
+// However the device fails during a run, the run ends and the tab is usable again.
+TEST (MainTab, DeviceLostDuringARunStillFreesTheTab)
+{
+    struct Case
+    {
+        const char* what;
+        void (*goAway) (SimulatedLoopbackDevice&);
+    };
+
+    const Case cases[] = {
+        { "falls silent", [] (SimulatedLoopbackDevice& d)
+          { d.setStalled (true); } },
+        { "closes itself", [] (SimulatedLoopbackDevice& d)
+          { d.close(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto settings = MainTabRig::defaultSettings();
+        settings.speedFactor = 1.0;
+        MainTabRig rig (settings);
+        ASSERT_TRUE (rig.open().isEmpty()) << c.what;
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return rig.selector() != nullptr; },
+                                5000));
+
+        rig.click (measureText);
+        ASSERT_TRUE (rig.overlayShown()) << c.what;
+        c.goAway (rig.device());
+
+        ASSERT_TRUE (rig.waitForResults (1)) << c.what;
+        pumpFor (200);
+        EXPECT_EQ (rig.resultsReceived, 1) << c.what;
+        EXPECT_TRUE (rig.engine->lastResult.deviceStopped) << c.what;
+
+        EXPECT_TRUE (rig.controlsEnabled()) << c.what;
+        EXPECT_FALSE (rig.overlayShown()) << c.what;
+        EXPECT_TRUE (rig.selector()->isEnabled()) << c.what;
+        EXPECT_EQ (rig.tab->getComponentAt (20, 440), &rig.button (resetDeviceText)) << c.what;
+        EXPECT_EQ (rig.text (sampleRateLabel), "48.0") << c.what;
+        EXPECT_EQ (rig.text (latencySamplesLabel), "--") << c.what;
+    }
 }
 
 TEST (MainTab, BusyCoverIsKeptAfterEnablingAndReplacedOnTheNextDisable)

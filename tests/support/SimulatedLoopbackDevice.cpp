@@ -69,11 +69,45 @@ void SimulatedLoopbackDevice::injectXRuns (int count)
     xRuns += count;
 }
 
-bool SimulatedLoopbackDevice::injectRestart() { return deliver (Event::restart, {}); }
-bool SimulatedLoopbackDevice::injectStop() { return deliver (Event::stop, {}); }
-bool SimulatedLoopbackDevice::injectError (const juce::String& message) { return deliver (Event::error, message); }
+bool SimulatedLoopbackDevice::injectRestart (juce::AudioIODevice* startedDevice)
+{
+    PendingEvent e;
+    e.event = Event::restart;
+    e.startedDevice = startedDevice != nullptr ? startedDevice : this;
+    return deliver (e);
+}
 
-bool SimulatedLoopbackDevice::deliver (Event event, const juce::String& message)
+bool SimulatedLoopbackDevice::injectStop()
+{
+    PendingEvent e;
+    e.event = Event::stop;
+    return deliver (e);
+}
+
+bool SimulatedLoopbackDevice::injectError (const juce::String& message)
+{
+    PendingEvent e;
+    e.event = Event::error;
+    e.message = message;
+    return deliver (e);
+}
+
+bool SimulatedLoopbackDevice::injectFormatChange (double newSampleRate, int newBufferSize)
+{
+    PendingEvent e;
+    e.event = Event::formatChange;
+    e.sampleRate = newSampleRate;
+    e.bufferSize = newBufferSize;
+    return deliver (e);
+}
+
+void SimulatedLoopbackDevice::setStalled (bool shouldStall)
+{
+    stalled = shouldStall;
+    notify();
+}
+
+bool SimulatedLoopbackDevice::deliver (const PendingEvent& event)
 {
     jassert (! isThreadRunning() || juce::Thread::getCurrentThreadId() != getThreadId());
 
@@ -82,8 +116,7 @@ bool SimulatedLoopbackDevice::deliver (Event event, const juce::String& message)
 
     {
         const juce::ScopedLock sl (eventLock);
-        pendingEvent = event;
-        pendingMessage = message;
+        pending = event;
         eventDelivered.reset();
     }
 
@@ -93,7 +126,20 @@ bool SimulatedLoopbackDevice::deliver (Event event, const juce::String& message)
         return false;
 
     const juce::ScopedLock sl (eventLock);
-    return pendingEvent == Event::none;
+    return pending.event == Event::none;
+}
+
+void SimulatedLoopbackDevice::applyFormatChange (double newSampleRate, int newBufferSize)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        currentSampleRate = newSampleRate;
+        currentBufferSize = newBufferSize;
+    }
+
+    // Only the device thread touches these while the device runs.
+    inputBuffer.setSize (inputBuffer.getNumChannels(), newBufferSize);
+    outputBuffer.setSize (outputBuffer.getNumChannels(), newBufferSize);
 }
 
 //==============================================================================
@@ -358,41 +404,49 @@ void SimulatedLoopbackDevice::run()
 
     while (! threadShouldExit())
     {
-        Event event;
-        juce::String message;
+        PendingEvent e;
 
         {
             const juce::ScopedLock sl (eventLock);
-            event = pendingEvent;
-            message = pendingMessage;
+            e = pending;
         }
 
-        if (event != Event::none)
+        if (e.event != Event::none)
         {
+            if (e.event == Event::formatChange)
+                applyFormatChange (e.sampleRate, e.bufferSize);
+
             {
                 const juce::ScopedLock sl (callbackLock);
 
                 if (callback != nullptr)
                 {
-                    if (event == Event::restart)
-                        callback->audioDeviceAboutToStart (this);
-                    else if (event == Event::error)
-                        callback->audioDeviceError (message);
+                    if (e.event == Event::restart)
+                        callback->audioDeviceAboutToStart (e.startedDevice);
+                    else if (e.event == Event::error)
+                        callback->audioDeviceError (e.message);
                 }
             }
 
-            if (event == Event::stop)
+            if (e.event == Event::stop)
                 detachCallback();
 
             {
                 const juce::ScopedLock sl (eventLock);
-                pendingEvent = Event::none;
+                pending.event = Event::none;
             }
 
             eventDelivered.signal();
 
-            if (event == Event::stop)
+            if (e.event == Event::stop)
                 break;
+        }
+
+        if (stalled.load())
+        {
+            wait (5);
+            nextDueMs = juce::Time::getMillisecondCounterHiRes();
+            continue;
         }
 
         // Never hold the settings lock while calling out: callbacks ask the device about itself.
