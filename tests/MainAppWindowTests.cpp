@@ -222,6 +222,26 @@ TEST_F (Window, ZoomKeepsTheLogicalSizeAndScalesTheWindowOnScreen)
     EXPECT_EQ ((float) element->getDoubleAttribute ("DesktopScaleFactor"), zoomedIn);
 }
 
+// A full-screen window takes the display's size in the new zoom; it must not be sized back.
+TEST_F (Window, ZoomLeavesAFullScreenWindowFullScreen)
+{
+    storeSettings ("WindowWidth=\"900\" WindowHeight=\"700\" WindowFullScreen=\"1\"");
+    auto& window = start();
+    ASSERT_TRUE (pumpUntil ([&] { return window.isFullScreen(); }, 3000));
+    const auto screen = window.getPeer()->getBounds();
+
+    window.getContent().changeZoom (true);
+    pumpFor (100);
+    EXPECT_TRUE (window.isFullScreen());
+    EXPECT_EQ (window.getPeer()->getBounds(), screen);
+    stop();
+
+    auto element = storedApplicationElement();
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("WindowWidth"), "900");
+    EXPECT_EQ (element->getStringAttribute ("WindowFullScreen"), "1");
+}
+
 TEST_F (Window, ZoomSurvivesARestart)
 {
     auto& window = start();
