@@ -53,14 +53,30 @@ start() {
     HOME="$home" unshare -m sh -c 'mount --bind "$1" /var/tmp && ulimit -v 4000000 && exec "$2"' \
         sh "$home/var-tmp" "$program" >"$home/program.out" 2>&1 &
     apppid=$!
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$apppid" --name '^Tarnwick$' | head -n 1) || wid=""
-    [ -n "$wid" ] || fail "no window ($(tail -n 5 "$home/program.out"))"
+    waitFor 20 findWindow || fail "no window ($(tail -n 5 "$home/program.out"))"
+    sleep 0.5
+    waitFor 5 findWindow || fail "the window is gone"
 }
 
-geometry() { xdotool getwindowgeometry "$wid" | awk '/Geometry/ { print $2 }'; }
+# The window the program shows first is replaced at once (the framework recreates a natively
+# titled window when it becomes resizable), and xdotool gives up when some other test's window
+# vanishes while it looks: so the window is looked up afresh before each use.
+findWindow() {
+    wid=$(xdotool search --all --onlyvisible --pid "$apppid" --name '^Tarnwick$' 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1
+}
+
+# A program that died is a zombie until it is waited for, and kill -0 still finds it.
+alive() { [ -n "$(ps -o stat= -p "$apppid" | grep -v Z)" ]; }
+
+geometry() {
+    waitFor 5 findWindow || return 0
+    xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry/ { print $2 }'
+}
 
 # Closes the window as a window manager's close button does; the program must end normally.
 closeAndWait() {
+    waitFor 5 findWindow || fail "the window is gone"
     python3 "$scripts/close-window.py" "$wid"
     waitFor 30 sh -c "! kill -0 $apppid" || fail "the program did not quit after its window was closed"
     local status=0
@@ -100,11 +116,11 @@ badFiles() {
         (
             trap '[ -n "$apppid" ] && kill "$apppid" 2>/dev/null || true' EXIT
             IFS='|' read -r attributes size zoom <<<"$entry"
-            fail() { echo "FAIL: $attributes: $*"; exit 1; }
+            fail() { echo "FAIL: $attributes: $*"; alive || echo "program output: $(tail -n 20 "$home/program.out")"; exit 1; }
             start "$attributes"
             # Long enough for the first paints, where a huge window brought the framework down.
             sleep 1.5
-            kill -0 "$apppid" 2>/dev/null || fail "the program died after showing its window"
+            alive || fail "the program died after showing its window"
             [ "$(geometry)" = "$size" ] || fail "window of $(geometry), expected $size"
             closeAndWait
             read -r width height fullScreen scale < <(written)
@@ -131,8 +147,10 @@ zoom() {
         xdotool mousemove --window "$wid" "$(awk -v z="$scale" 'BEGIN { printf "%d", (840 - 37) * (z - 0.1) }')" \
             "$(awk -v z="$scale" 'BEGIN { printf "%d", (640 - 15) * (z - 0.1) }')" click 1
         expected=$(awk -v z="$scale" 'BEGIN { printf "%dx%d", 840 * z + 0.5, 640 * z + 0.5 }')
-        waitFor 5 sh -c "xdotool getwindowgeometry $wid | grep -q 'Geometry: $expected\$'" \
-            || fail "after zoom $scale the window is $(geometry), expected $expected"
+        if ! waitFor 5 sh -c "xdotool getwindowgeometry $wid 2>/dev/null | grep -q 'Geometry: $expected\$'"; then
+            import -window root "$shots/zoom-failed.png" || true
+            fail "after zoom $scale the window is $(geometry), expected $expected (mouse: $(xdotool getmouselocation); window $wid; screen in zoom-failed.png)"
+        fi
     done
     xdotool mousemove --window "$wid" 1 1
     sleep 0.3
