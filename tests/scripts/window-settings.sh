@@ -66,8 +66,7 @@ findWindow() {
     [ -n "$wid" ] && xdotool getwindowgeometry "$wid" >/dev/null 2>&1
 }
 
-# A program that died is a zombie until it is waited for, and kill -0 still finds it.
-alive() { [ -n "$(ps -o stat= -p "$apppid" | grep -v Z)" ]; }
+alive() { kill -0 "$apppid" 2>/dev/null; }
 
 geometry() {
     waitFor 5 findWindow || return 0
