@@ -10,7 +10,7 @@ bash scripts/deps.sh
 build="${TARNWICK_SANITIZE_BUILD_DIR:-build-sanitize}"
 
 started=$(date +%s)
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCHMARKS=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCHMARKS=OFF
 # Only the unit tests run; the other test programs are built so that CTest can list their cases.
 cmake --build "$build" --parallel "$(nproc)" --target TarnwickTests TarnwickJackTests TarnwickHttpsTests
 built=$(date +%s)

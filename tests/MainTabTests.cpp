@@ -553,7 +553,8 @@ TEST (MainTab, ScreenshotWithAResultShown)
     rig.panel().clear();
     const auto cleared = paintTab();
 
-    auto areaOf = [&] (int label) { return rig.label (label).getBounds() + rig.panel().getPosition(); };
+    auto areaOf = [&] (int label)
+    { return rig.label (label).getBounds() + rig.panel().getPosition(); };
     auto differs = [&] (juce::Rectangle<int> area)
     {
         for (int y = area.getY(); y < area.getBottom(); ++y)

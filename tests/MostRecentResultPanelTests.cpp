@@ -3,8 +3,8 @@
 #include "support/SampleResults.h"
 
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
