@@ -8,6 +8,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+    #include <sanitizer/asan_interface.h>
+#endif
+
 namespace
 {
 juce::StringArray nonEmptyLines (const juce::File& file)
@@ -223,15 +227,25 @@ TEST (TabComponentDevices, ContainerDeletedBeforeTheDeferredResetIsLeftAlone)
     constexpr unsigned char pattern = 0xa5;
     std::memset (storage->bytes, pattern, sizeof (storage->bytes));
 
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer a read of the dead container is reported too, where it happens.
+    ASAN_POISON_MEMORY_REGION (storage->bytes, sizeof (storage->bytes));
+#endif
+
     // Timers come due in order: when this one has run, the container's reset, queued before it
     // with the same delay, has run too.
     bool laterCallRan = false;
     juce::Timer::callAfterDelay (TabComponent::deviceResetDelayMs, [&]
                                  { laterCallRan = true; });
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return laterCallRan; },
-                            5000));
+    const auto ran = pumpUntil ([&]
+                                { return laterCallRan; },
+                                5000);
 
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION (storage->bytes, sizeof (storage->bytes));
+#endif
+
+    ASSERT_TRUE (ran);
     EXPECT_TRUE (std::all_of (std::begin (storage->bytes), std::end (storage->bytes), [] (auto b)
                               { return b == pattern; }));
 }
