@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProjectInfo.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The About tab: the program's version, the credits, a link to the maker's web site and a button
@@ -9,7 +11,7 @@ class AboutComponent : public juce::Component
 {
 public:
     /** The program's own version; the same text the application object reports. */
-    static constexpr const char* version = "1.0.5";
+    static constexpr const char* version = ProjectInfo::versionString;
 
     /** The maker's web site. The link shows and opens it, and the version file is fetched from it. */
     static constexpr const char* makerWebsite = "https://tarnwick.example";

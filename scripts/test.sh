@@ -14,3 +14,6 @@ cmake --build "$build" --parallel "$(nproc)"
 # tests is a failure, not a pass.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 --no-tests=error
+
+# The unit tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+bash scripts/sanitize.sh

@@ -1,7 +1,9 @@
 #include "app/MainAppWindow.h"
 #include "app/TarnwickApplication.h"
 #include "support/MessagePump.h"
+#include "support/TestHome.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace
@@ -273,18 +275,36 @@ TEST_F (Window, FullScreenIsRestoredShortlyAfterStartAndKeepsTheLastNormalSize)
     EXPECT_EQ (element->getStringAttribute ("WindowFullScreen"), "1");
 }
 
+// The framework cannot take a quit request back: once made, no message is posted any more. So the
+// request is made in a child process (the test program run again for this case alone), and the
+// tests after this one find the process as it was.
 TEST_F (Window, CloseButtonAsksTheApplicationToQuit)
 {
-    auto& window = start();
-    pumpFor (20);
-    window.closeButtonPressed();
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
 
-    // The quit message ends the dispatch loop instead of letting it run its full time.
-    const auto started = juce::Time::getMillisecondCounter();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2500u);
-    EXPECT_NE (app->mainWindow, nullptr) << "the window is deleted in shut-down, not by the button";
-    stop();
+    EXPECT_EXIT (
+        {
+            auto& window = start();
+            pumpFor (20);
+            window.closeButtonPressed();
+
+            // The quit message ends the dispatch loop instead of letting it run its full time.
+            const auto started = juce::Time::getMillisecondCounter();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+            const auto elapsed = juce::Time::getMillisecondCounter() - started;
+
+            // The window is deleted in shut-down, not by the button.
+            const auto windowKept = app->mainWindow != nullptr;
+            stop();
+
+            std::cerr << "loop ended after " << elapsed << " ms, window " << (windowKept ? "kept" : "deleted") << std::endl;
+            removeTemporaryHome();
+            std::_Exit (elapsed < 2500 && windowKept ? 0 : 1);
+        },
+        testing::ExitedWithCode (0),
+        "window kept");
+
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
 }
 
 // A first run that ends full screen has no size to keep, so only the last two attributes appear.

@@ -581,14 +581,87 @@ TEST (MainTab, ScreenshotWithAResultShown)
     rig.click (storeCompareText);
     rig.tab->showResult (shown);
 
-    // Painted on the tab container's dark background, as in the program.
-    juce::Image image (juce::Image::ARGB, rig.tab->getWidth(), rig.tab->getHeight(), true);
+    const struct
     {
+        int label;
+        const char* text;
+    } values[] = {
+        { latencySamplesLabel, "480" },
+        { latencyMsLabel, "10.000" },
+        { reportedLatencyLabel, "500" },
+        { sampleRateLabel, "48.0" },
+        { bufferSizeLabel, "256" },
+        { returnLevelLabel, "-3.5" },
+        { noiseFloorLabel, "-96.2" },
+    };
+
+    for (const auto& v : values)
+        EXPECT_EQ (rig.text (v.label), juce::String (v.text)) << v.label;
+
+    EXPECT_EQ (rig.label (latencySamplesLabel).getTooltip(), "Stored: 470\nDelta: +10");
+    EXPECT_TRUE (rig.label (suspectLabel).isVisible());
+
+    // Painted on the tab container's dark background, as in the program.
+    auto paintTab = [&]
+    {
+        juce::Image image (juce::Image::ARGB, rig.tab->getWidth(), rig.tab->getHeight(), true);
         juce::Graphics g (image);
         g.fillAll (juce::Colour (0xff303030));
         rig.tab->paintEntireComponent (g, true);
-    }
+        return image;
+    };
 
+    const auto image = paintTab();
+    rig.panel().clear();
+    const auto cleared = paintTab();
+
+    auto areaOf = [&] (int label)
+    { return rig.label (label).getBounds() + rig.panel().getPosition(); };
+    auto differs = [&] (juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) != cleared.getPixelAt (x, y))
+                    return true;
+
+        return false;
+    };
+
+    // What the picture shows of the result: every value, and the yellow warning.
+    for (const auto& v : values)
+        EXPECT_TRUE (differs (areaOf (v.label))) << "value " << v.text << " is not drawn";
+
+    auto yellowPixels = [&] (const juce::Image& picture)
+    {
+        int count = 0;
+        const auto area = areaOf (suspectLabel);
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                count += c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 80 ? 1 : 0;
+            }
+
+        return count;
+    };
+
+    EXPECT_GT (yellowPixels (image), 20);
+    EXPECT_EQ (yellowPixels (cleared), 0);
+
+    // Nothing outside the panel's labels depends on the result.
+    juce::RectangleList<int> labelAreas;
+
+    for (int i = 0; i <= suspectLabel; ++i)
+        labelAreas.add (areaOf (i));
+
+    juce::RectangleList<int> rest (image.getBounds());
+    rest.subtract (labelAreas);
+
+    for (const auto& r : rest)
+        EXPECT_FALSE (differs (r)) << r.toString();
+
+    // The picture itself, for a person to look at.
     const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("screenshots");
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("MainTab.png");
