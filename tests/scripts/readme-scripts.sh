@@ -75,7 +75,8 @@ grep -q '^TARNWICK_BUILD_TESTS:BOOL=OFF$' "$copy/build/CMakeCache.txt" || fail "
 echo "== test.sh after run.sh, same build folder"
 bash "$copy/scripts/test.sh" > "$work/test.log" 2>&1 || { cat "$work/test.log"; fail "test.sh failed"; }
 cat "$work/test.log"
-total="$(sed -n 's/^Total Tests: \([0-9]*\)$/\1/p' "$work/test.log")"
+# The first listing is the main build's; the sanitizer step lists its own after it.
+total="$(sed -n 's/^Total Tests: \([0-9]*\)$/\1/p' "$work/test.log" | head -n 1)"
 [ -n "$total" ] || fail "ctest listed nothing"
 [ "$total" -gt 0 ] || fail "test.sh finds no tests after run.sh"
 grep -q "VersionCheckOverHttps" "$work/test.log" || fail "the script-level tests are missing from the listing"
