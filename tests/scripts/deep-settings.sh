@@ -55,18 +55,20 @@ PY
     "$program" >"$home/program.out" 2>&1 &
     apppid=$!
 
-    # The framework may map the window once before it has its size: wait for the size.
-    wid="" size=""
-    for _ in $(seq 1 300); do
+    # The window is mapped once and then made again when it becomes resizable: wait until the
+    # same window has held the default size for half a second.
+    wid="" size="" seen=""
+    for _ in $(seq 1 60); do
         kill -0 "$apppid" 2>/dev/null || { wait "$apppid" || true; apppid=""; fail "the program ended before its window showed"; }
-        wid=$(xdotool search --onlyvisible --pid "$apppid" --name '^Tarnwick$' 2>/dev/null | head -n 1) || true
+        wid=$(xdotool search --onlyvisible --pid "$apppid" --name '^Tarnwick$' 2>/dev/null | tail -n 1) || true
+        size=""
         [ -n "$wid" ] && size=$(xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry/ { print $2 }') || true
-        [ "$size" = 840x640 ] && break
-        sleep 0.1
+        [ "$size" = 840x640 ] && [ "$seen" = "$wid" ] && break
+        seen=""
+        [ "$size" = 840x640 ] && seen="$wid"
+        sleep 0.5
     done
-    [ "$size" = 840x640 ] || fail "no window of the default 840 x 640 after 30 s (${size:-none})"
-    sleep 0.5
-    kill -0 "$apppid" 2>/dev/null || fail "the program ended after its window showed"
+    [ "$size" = 840x640 ] && [ "$seen" = "$wid" ] || fail "no window of the default 840 x 640 after 30 s (${size:-none})"
 
     python3 "$scripts/close-window.py" "$wid"
     waitFor 20 sh -c "! kill -0 $apppid" || fail "the program did not quit after its window was closed"
