@@ -1,5 +1,6 @@
 #include "IsoTimeStamp.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -54,9 +55,15 @@ Fields civilFromSeconds (juce::int64 seconds) noexcept
     return f;
 }
 
+std::atomic<juce::int64> firstLocalSecond { std::numeric_limits<juce::int64>::min() };
+std::atomic<juce::int64> lastLocalSecond { std::numeric_limits<juce::int64>::max() };
+
 // The platform's local time of an instant; false where it has none (out of its range).
 bool toLocal (juce::int64 seconds, Fields& f) noexcept
 {
+    if (seconds < firstLocalSecond.load() || seconds > lastLocalSecond.load())
+        return false;
+
     if (seconds < (juce::int64) std::numeric_limits<std::time_t>::min()
         || seconds > (juce::int64) std::numeric_limits<std::time_t>::max())
         return false;
@@ -218,4 +225,41 @@ juce::int64 IsoTimeStamp::parse (const juce::String& text)
         return seconds <= (largest - millis) / 1000 ? seconds * 1000 + millis : 0;
 
     return seconds + 1 >= (smallest + (1000 - millis)) / 1000 ? (seconds + 1) * 1000 - (1000 - millis) : 0;
+}
+
+juce::String IsoTimeStamp::toDisplayText (juce::int64 millis)
+{
+    Fields f;
+    int second = 0;
+
+    // The framework breaks down the instant's second rounded towards zero, and takes the seconds
+    // field from the instant with arithmetic of its own (negative before 1970); kept as it is
+    // where there is local time, so that the text stays what it always was. The call does no
+    // local breakdown.
+    if (toLocal (millis / 1000, f))
+    {
+        second = juce::Time (millis).getSeconds();
+    }
+    else
+    {
+        f = civilFromSeconds (floorDiv (millis, 1000));
+        second = f.second;
+    }
+
+    juce::String text;
+    text << f.day << ' ' << juce::Time::getMonthName (f.month - 1, true) << ' ' << f.year << ' '
+         << f.hour << (f.minute < 10 ? ":0" : ":") << f.minute
+         << (second < 10 ? ":0" : ":") << second;
+    return text;
+}
+
+IsoTimeStamp::ScopedLocalTimeRange::ScopedLocalTimeRange (juce::int64 firstSecond, juce::int64 lastSecond)
+    : previousFirst (firstLocalSecond.exchange (firstSecond)), previousLast (lastLocalSecond.exchange (lastSecond))
+{
+}
+
+IsoTimeStamp::ScopedLocalTimeRange::~ScopedLocalTimeRange()
+{
+    firstLocalSecond = previousFirst;
+    lastLocalSecond = previousLast;
 }

@@ -182,7 +182,7 @@ void MostRecentResultPanel::setResult (VexoResult current, VexoResult stored, bo
         if (compareEnabled)
         {
             const auto storedMs = latencyMs (s);
-            const auto deltaSamples = c.latencySamples - s.latencySamples;
+            const auto deltaSamples = ResultSums::wrappedDifference (c.latencySamples, s.latencySamples);
             const auto deltaMs = currentMs - storedMs;
 
             latencySamplesLabel->setTooltip ("Stored: " + juce::String (s.latencySamples)

@@ -2,9 +2,9 @@
 
 #include "engine/VexoResult.h"
 
-/** Sums of two int fields of a result, as the results table and the last-result panel show
-    them: 32-bit arithmetic, so a sum past the int range (only an edited archive holds such
-    values) wraps round as two's complement, yet is computed in 64 bits without overflow.
+/** Sums and differences of int fields of results, as the results table and the last-result panel
+    show them: 32-bit arithmetic, so a value past the int range (only an edited archive holds such
+    fields) wraps round as two's complement, yet is computed in 64 bits without overflow.
 */
 struct ResultSums
 {
@@ -15,4 +15,7 @@ struct ResultSums
     static int channelCount (const VexoResult& r) noexcept;
 
     static int wrappedSum (int a, int b) noexcept;
+
+    /** a - b, wrapped the same way. */
+    static int wrappedDifference (int a, int b) noexcept;
 };

@@ -1,5 +1,6 @@
 #include "ResultTableModel.h"
 
+#include "app/IsoTimeStamp.h"
 #include "app/ResultSums.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ void ResultTableModel::buildColumns()
 
     auto dateTimeText = [] (const R* r, bool forCsv)
     {
-        return quoteForCsv (juce::Time (r->dateTime).toString (true, true, true, true), forCsv);
+        return quoteForCsv (IsoTimeStamp::toDisplayText (r->dateTime), forCsv);
     };
 
     auto typeText = [] (const R* r, bool forCsv)

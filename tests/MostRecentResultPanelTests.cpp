@@ -474,3 +474,33 @@ TEST (MostRecentResultPanel, PaintsTheBoxAndEveryCaptionOfTheCaptionTable)
     const auto difference = firstDifference (painted, expected, painted.getBounds());
     EXPECT_FALSE (difference.has_value()) << "first differing pixel at " << difference->toString();
 }
+
+// A stored latency far from the current one (only an edited archive holds such) gives the 32-bit
+// difference's wrapped value, computed without overflow; the sign still follows the comparison.
+TEST (MostRecentResultPanelSums, LatencyDeltaPastTheIntRangeWraps)
+{
+    constexpr auto big = std::numeric_limits<int>::max();
+    constexpr auto small = std::numeric_limits<int>::min();
+
+    const struct
+    {
+        int current, stored;
+        const char* delta;
+    } cases[] = {
+        { big, small, "+-1" },
+        { small, big, "1" },
+        { big, -1, "+-2147483648" },
+        { small, 1, "2147483647" },
+        { big, 0, "+2147483647" },
+        { small, 0, "-2147483648" },
+        { small, small, "0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + " - " + juce::String (c.stored));
+        MostRecentResultPanel panel;
+        panel.setResult (makeValidResult (c.current), makeValidResult (c.stored), true);
+        EXPECT_EQ (tooltipOf (panel, latencySamples), "Stored: " + juce::String (c.stored) + "\nDelta: " + c.delta);
+    }
+}

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -270,6 +272,83 @@ TEST_F (ResultsArchiveTest, EveryInstantReadsBackToTheMillisecond)
             ASSERT_EQ (IsoTimeStamp::parse (IsoTimeStamp::format (instant)), instant) << zone << " " << instant << " " << IsoTimeStamp::format (instant);
         }
     }
+}
+
+// The table's Date/Time text never breaks an archive date into local time through the
+// framework, which dereferences a null breakdown on MinGW: where the platform has local time the
+// text is the framework's to the byte, in zones with and without daylight saving.
+TEST_F (ResultsArchiveTest, DateCellTextIsTheFrameworksWhereThereIsLocalTime)
+{
+    // Before 1970, both of CET's changes in 2023, either side of 3000 and of four-digit years.
+    std::vector<juce::int64> instants = { 0, 999, -1, -999, -1000, -1001, -59999, -60000, -60001, -14182939750, 1700000000123,
+                                          1679792399999, 1679792400000, 1698539400000, 1698543000000,
+                                          32535215999999, 32535216000000, 253402300799999, 253402300800000, -62167219200001 };
+
+    juce::Random random (3001);
+
+    for (int i = 0; i < 2000; ++i)
+        instants.push_back (random.nextInt64() % 300000000000000);
+
+    for (auto* zone : { "UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<-0330>3:30", "<+0545>-5:45", "AEST-10AEDT,M10.1.0,M4.1.0/3" })
+    {
+        const ScopedTimeZone scoped (zone);
+
+        for (auto instant : instants)
+            ASSERT_EQ (IsoTimeStamp::toDisplayText (instant), juce::Time (instant).toString (true, true, true, true))
+                << zone << " " << instant;
+    }
+}
+
+// Where the platform has no local time for an archive date (MinGW: before 1970 and after 3000),
+// the cell, the CSV text and the archive read it in UTC, and nothing breaks.
+TEST_F (ResultsArchiveTest, DatesWithoutLocalTimeAreShownInUtc)
+{
+    const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
+    const IsoTimeStamp::ScopedLocalTimeRange mingw (0, 32535215999);
+
+    const struct
+    {
+        juce::int64 instant;
+        const char* shown;
+        const char* archived;
+    } cases[] = {
+        { -14182939750, "20 Jul 1969 20:17:40", "1969-07-20T20:17:40.250Z" },
+        { -1001, "31 Dec 1969 23:59:58", "1969-12-31T23:59:58.999Z" },
+        { -1000, "31 Dec 1969 23:59:59", "1969-12-31T23:59:59.000Z" },
+        { -999, "1 Jan 1970 1:00:00", "1969-12-31T23:59:59.001Z" }, // the framework's second is 0
+        { 0, "1 Jan 1970 1:00:00", "1970-01-01T01:00:00.000+01:00" },
+        { 32535215999999, "1 Jan 3001 0:59:59", "3001-01-01T00:59:59.999+01:00" },
+        { 32535216000000, "1 Jan 3001 0:00:00", "3001-01-01T00:00:00.000Z" },
+        { 253402300799999, "31 Dec 9999 23:59:59", "9999-12-31T23:59:59.999Z" },
+    };
+
+    ResultTableModel model (archive());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.instant);
+        EXPECT_EQ (IsoTimeStamp::toDisplayText (c.instant), juce::String (c.shown));
+        EXPECT_EQ (IsoTimeStamp::format (c.instant), juce::String (c.archived));
+        EXPECT_EQ (IsoTimeStamp::parse (c.archived), c.instant);
+        model.addResult (makeSampleResult (c.instant));
+    }
+
+    model.sort (0, true);
+    const auto csvLines = juce::StringArray::fromLines (model.toCsv());
+    ASSERT_EQ (csvLines.size(), (int) std::size (cases) + 1);
+
+    for (int row = 0; row < (int) std::size (cases); ++row)
+    {
+        SCOPED_TRACE (row);
+        EXPECT_EQ (model.getCellText (row, 1), juce::String (cases[row].shown));
+        EXPECT_TRUE (csvLines[row + 1].startsWith ("\"" + juce::String (cases[row].shown) + "\", ")) << csvLines[row + 1];
+    }
+
+    ResultTableModel reloaded (archive());
+    ASSERT_EQ (reloaded.getNumRows(), (int) std::size (cases));
+
+    for (int row = 0; row < reloaded.getNumRows(); ++row)
+        EXPECT_EQ (reloaded.results[row]->dateTime, cases[row].instant);
 }
 
 TEST_F (ResultsArchiveTest, TimeStampsOfOlderArchivesReadAsBefore)

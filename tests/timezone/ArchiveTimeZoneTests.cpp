@@ -135,3 +135,19 @@ TEST (ArchiveTimeStamps, ArchiveIsByteStableOverTenLoadSaveCycles)
         ASSERT_TRUE (again == first) << again.toString();
     }
 }
+
+// The table's Date/Time text is the framework's to the byte under the zone's real rules (the
+// framework's own call is made here only, on instants this platform has local time for).
+TEST (ArchiveTimeStamps, DateCellTextIsTheFrameworks)
+{
+    const auto& cases = casesForThisZone();
+    ASSERT_FALSE (cases.empty()) << "run with TZ set to one of the zones in the table";
+
+    ResultTableModel model (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("cells.xml"));
+
+    for (auto& c : cases)
+        model.addResult (makeSampleResult (instantOf (c)));
+
+    for (int row = 0; row < model.getNumRows(); ++row)
+        EXPECT_EQ (model.getCellText (row, 1), juce::Time (model.results[row]->dateTime).toString (true, true, true, true));
+}
