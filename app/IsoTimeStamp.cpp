@@ -229,22 +229,15 @@ juce::int64 IsoTimeStamp::parse (const juce::String& text)
 
 juce::String IsoTimeStamp::toDisplayText (juce::int64 millis)
 {
+    // The framework's own text breaks down the second rounded towards zero and shows negative
+    // seconds before 1970 ("23:59:0-61"); from 1970 on the two agree to the byte.
+    const auto seconds = floorDiv (millis, 1000);
     Fields f;
-    int second = 0;
 
-    // The framework breaks down the instant's second rounded towards zero, and takes the seconds
-    // field from the instant with arithmetic of its own (negative before 1970); kept as it is
-    // where there is local time, so that the text stays what it always was. The call does no
-    // local breakdown.
-    if (toLocal (millis / 1000, f))
-    {
-        second = juce::Time (millis).getSeconds();
-    }
-    else
-    {
-        f = civilFromSeconds (floorDiv (millis, 1000));
-        second = f.second;
-    }
+    if (! toLocal (seconds, f))
+        f = civilFromSeconds (seconds);
+
+    const auto second = f.second;
 
     juce::String text;
     text << f.day << ' ' << juce::Time::getMonthName (f.month - 1, true) << ' ' << f.year << ' '

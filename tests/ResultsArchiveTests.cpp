@@ -294,9 +294,34 @@ TEST_F (ResultsArchiveTest, DateCellTextIsTheFrameworksWhereThereIsLocalTime)
         const ScopedTimeZone scoped (zone);
 
         for (auto instant : instants)
-            ASSERT_EQ (IsoTimeStamp::toDisplayText (instant), juce::Time (instant).toString (true, true, true, true))
-                << zone << " " << instant;
+            if (instant >= 0)
+                ASSERT_EQ (IsoTimeStamp::toDisplayText (instant), juce::Time (instant).toString (true, true, true, true))
+                    << zone << " " << instant;
     }
+}
+
+// Before 1970 the framework's own text is wrong (it rounds the second towards zero and shows
+// negative seconds, "23:59:0-61"); the cell shows the second the instant lies in.
+TEST_F (ResultsArchiveTest, DateCellTextBefore1970ShowsTheSecondTheInstantLiesIn)
+{
+    const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
+
+    const struct
+    {
+        juce::int64 instant;
+        const char* shown;
+    } cases[] = {
+        { -1, "1 Jan 1970 0:59:59" },
+        { -999, "1 Jan 1970 0:59:59" },
+        { -1000, "1 Jan 1970 0:59:59" },
+        { -1001, "1 Jan 1970 0:59:58" },
+        { -61000, "1 Jan 1970 0:58:59" },
+        { -14182939750, "20 Jul 1969 21:17:40" },
+        { -14182939000, "20 Jul 1969 21:17:41" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (IsoTimeStamp::toDisplayText (c.instant), juce::String (c.shown)) << c.instant;
 }
 
 // Where the platform has no local time for an archive date (MinGW: before 1970 and after 3000),
@@ -315,7 +340,7 @@ TEST_F (ResultsArchiveTest, DatesWithoutLocalTimeAreShownInUtc)
         { -14182939750, "20 Jul 1969 20:17:40", "1969-07-20T20:17:40.250Z" },
         { -1001, "31 Dec 1969 23:59:58", "1969-12-31T23:59:58.999Z" },
         { -1000, "31 Dec 1969 23:59:59", "1969-12-31T23:59:59.000Z" },
-        { -999, "1 Jan 1970 1:00:00", "1969-12-31T23:59:59.001Z" }, // the framework's second is 0
+        { -999, "31 Dec 1969 23:59:59", "1969-12-31T23:59:59.001Z" },
         { 0, "1 Jan 1970 1:00:00", "1970-01-01T01:00:00.000+01:00" },
         { 32535215999999, "1 Jan 3001 0:59:59", "3001-01-01T00:59:59.999+01:00" },
         { 32535216000000, "1 Jan 3001 0:00:00", "3001-01-01T00:00:00.000Z" },
