@@ -11,8 +11,8 @@ build="${TARNWICK_SANITIZE_BUILD_DIR:-build-sanitize}"
 
 started=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCHMARKS=OFF
-# Only the unit tests run; the other test programs are built so that CTest can list their cases.
-cmake --build "$build" --parallel "$(nproc)" --target TarnwickTests TarnwickJackTests TarnwickHttpsTests
+# Only the unit tests run, but every test program is built so that CTest can list their cases.
+cmake --build "$build" --parallel "$(nproc)"
 built=$(date +%s)
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
