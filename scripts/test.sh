@@ -12,3 +12,6 @@ cmake --build "$build" --parallel "$(nproc)"
 # GUI tests need a display; the tests start their own JACK servers under fresh names.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The Windows program: its unit tests and an end-to-end measurement under Wine.
+bash scripts/windows-test.sh

@@ -1,5 +1,6 @@
 #include "app/ResultTableModel.h"
 #include "support/SampleResults.h"
+#include "support/PosixEnvironment.h"
 
 #include <gtest/gtest.h>
 
