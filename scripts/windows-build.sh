@@ -8,7 +8,10 @@ build="${1:-${TARNWICK_WINDOWS_BUILD_DIR:-build-windows}}"
 mkdir -p "$build"
 build="$(cd "$build" && pwd)"
 
+started=$SECONDS
 bash scripts/windows-deps.sh "$build"
+echo "Windows dependencies ready in $(( SECONDS - started )) s"
+started=$SECONDS
 
 # A private copy of Debian's framework with the repaint fallback that Wine needs, and a copy of its
 # CMake package pointing at that copy. juceaide stays the host's.
@@ -31,3 +34,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DJUCE_DIR="$juce/cmake" \
     -DTARNWICK_BUILD_BENCHMARKS=OFF
 cmake --build "$build" --parallel "$(nproc)"
+echo "Windows build done in $(( SECONDS - started )) s: $(stat -c %s "$build/Tarnwick_artefacts/Release/Tarnwick.exe") bytes in Tarnwick.exe"

@@ -16,5 +16,7 @@ stopWine() {
 }
 trap stopWine EXIT
 
+started=$SECONDS
 xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --test-dir "$build" --output-on-failure --no-tests=error --timeout 900
+echo "Windows tests under Wine done in $(( SECONDS - started )) s"
