@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-${TARNWICK_WINDOWS_BUILD_DIR:-build-windows}}"
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
 
 bash scripts/windows-build.sh "$build"
 
