@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
- #include <windows.h>
+    #include <windows.h>
 
 namespace
 {
 juce::String* capturedDebugOutput = nullptr;
 
-static constexpr DWORD printException = 0x40010006;     // DBG_PRINTEXCEPTION_C
+static constexpr DWORD printException = 0x40010006; // DBG_PRINTEXCEPTION_C
 static constexpr DWORD widePrintException = 0x4001000A; // DBG_PRINTEXCEPTION_WIDE_C
 
 // OutputDebugString raises an exception that a debugger would take; without one, this handler

@@ -1,7 +1,7 @@
 #include "HostPython.h"
 
 #ifdef _WIN32
- #include <windows.h>
+    #include <windows.h>
 #endif
 
 namespace
@@ -30,8 +30,8 @@ PythonRun runChildProcess (juce::StringArray command, int timeoutMs)
 // writes the output and then the exit code into files, which the caller waits for.
 PythonRun runUnderWine (const juce::File& script, const juce::Array<juce::File>& arguments, int timeoutMs)
 {
-    using UnixName = char* (CDECL*) (const WCHAR*);
-    using DosName = WCHAR* (CDECL*) (const char*);
+    using UnixName = char*(CDECL*) (const WCHAR*);
+    using DosName = WCHAR*(CDECL*) (const char*);
     auto* kernel = GetModuleHandleA ("kernel32.dll");
     auto unixName = reinterpret_cast<UnixName> (reinterpret_cast<void*> (GetProcAddress (kernel, "wine_get_unix_file_name")));
     auto dosName = reinterpret_cast<DosName> (reinterpret_cast<void*> (GetProcAddress (kernel, "wine_get_dos_file_name")));
@@ -44,7 +44,8 @@ PythonRun runUnderWine (const juce::File& script, const juce::Array<juce::File>&
         return path;
     };
 
-    auto quoted = [] (const juce::String& path) { return "'" + path.replace ("'", "'\\''") + "'"; };
+    auto quoted = [] (const juce::String& path)
+    { return "'" + path.replace ("'", "'\\''") + "'"; };
 
     PythonRun run;
     const juce::TemporaryFile output, code, shell (".sh");
@@ -100,14 +101,14 @@ PythonRun runUnderWine (const juce::File& script, const juce::Array<juce::File>&
 
 PythonRun runPython (const juce::File& script, const juce::Array<juce::File>& arguments, int timeoutMs)
 {
-   #ifdef _WIN32
+#ifdef _WIN32
     if (GetProcAddress (GetModuleHandleA ("kernel32.dll"), "wine_get_unix_file_name") != nullptr)
         return runUnderWine (script, arguments, timeoutMs);
 
     juce::StringArray command { "python" };
-   #else
+#else
     juce::StringArray command { "python3" };
-   #endif
+#endif
 
     command.add (script.getFullPathName());
 
