@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -223,17 +224,47 @@ juce::MessageBoxIconType AboutComponent::getOutcomeIcon (VersionCheckOutcome out
 
 juce::String AboutComponent::fetchVersionAnswer (const juce::String& baseAddress)
 {
-    const juce::URL url (baseAddress + versionFilePath);
+    // The framework's own time-out bounds only the connection and a transfer that stalls
+    // completely, not a server that trickles; so the request runs on a thread of its own while
+    // this one waits a bounded time and then cancels it.
+    struct Request
+    {
+        explicit Request (const juce::URL& url)
+            : stream (url, false)
+        {
+        }
 
-    int statusCode = 0;
-    const auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                   .withStatusCode (&statusCode));
+        juce::WebInputStream stream;
+        juce::String answer;
+        juce::WaitableEvent finished;
+    };
 
-    // An error page is no answer: reading its body as a version would report a wrong outcome.
-    if (stream == nullptr || statusCode < 200 || statusCode > 299)
-        return {};
+    Request request (juce::URL (baseAddress + versionFilePath));
 
-    return stream->readEntireStreamAsString();
+    const auto fetch = [&request]
+    {
+        auto& stream = request.stream;
+
+        // An error page is no answer: reading its body as a version would report a wrong outcome.
+        if (stream.connect (nullptr) && ! stream.isError())
+        {
+            const auto status = stream.getStatusCode();
+
+            if (status >= 200 && status <= 299)
+                request.answer = stream.readEntireStreamAsString();
+        }
+
+        request.finished.signal();
+    };
+
+    std::thread worker (fetch);
+    const auto answeredInTime = request.finished.wait (versionRequestTimeOutMs);
+
+    if (! answeredInTime)
+        request.stream.cancel();
+
+    worker.join();
+    return answeredInTime ? request.answer : juce::String();
 }
 
 void AboutComponent::checkForNewerVersion (const juce::String& baseAddress)

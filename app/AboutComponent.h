@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProjectInfo.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The About tab: the program's version, the credits, a link to the maker's web site and a button
@@ -9,13 +11,16 @@ class AboutComponent : public juce::Component
 {
 public:
     /** The program's own version; the same text the application object reports. */
-    static constexpr const char* version = "1.0.5";
+    static constexpr const char* version = ProjectInfo::versionString;
 
     /** The maker's web site. The link shows and opens it, and the version file is fetched from it. */
     static constexpr const char* makerWebsite = "https://tarnwick.example";
 
     /** Where the version file lies on the maker's server. */
     static constexpr const char* versionFilePath = "/product_versions/Tarnwick.txt";
+
+    /** The longest the version check may block the window, for the whole request. */
+    static constexpr int versionRequestTimeOutMs = 10000;
 
     AboutComponent();
     ~AboutComponent() override;
@@ -60,7 +65,8 @@ public:
     static juce::String getOutcomeMessage (VersionCheckOutcome outcome);
     static juce::MessageBoxIconType getOutcomeIcon (VersionCheckOutcome outcome);
 
-    /** Fetches the version file (blocking); empty when the request fails. */
+    /** Fetches the version file (blocking, at most versionRequestTimeOutMs); empty when the request
+        fails or takes longer. */
     static juce::String fetchVersionAnswer (const juce::String& baseAddress);
 
     /** Fetches the version file from baseAddress, compares it with this program's version and

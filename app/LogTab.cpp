@@ -1,22 +1,10 @@
 #include "LogTab.h"
 
+#include "ProjectInfo.h"
 #include "app/TarnwickApplication.h"
 
 namespace
 {
-// Name and version of the running program; the plain names when no application object runs.
-juce::String applicationName()
-{
-    auto* app = juce::JUCEApplicationBase::getInstance();
-    return app != nullptr ? app->getApplicationName() : juce::String ("Tarnwick");
-}
-
-juce::String applicationVersion()
-{
-    auto* app = juce::JUCEApplicationBase::getInstance();
-    return app != nullptr ? app->getApplicationVersion() : juce::String ("1.0.5");
-}
-
 constexpr juce::uint32 groupOutlineColour = 0xff606060;
 constexpr juce::uint32 groupTitleColour = 0xffe0e0e0;
 } // namespace
@@ -62,10 +50,10 @@ LogTab::LogTab()
 
     setSize (800, 600);
 
-    const auto name = applicationName();
+    const juce::String name (ProjectInfo::projectName);
     resultsLogger.reset (juce::FileLogger::createDefaultAppLogger (name,
                                                                    name + " measurements log.txt",
-                                                                   name + " " + applicationVersion(),
+                                                                   name + " " + ProjectInfo::versionString,
                                                                    maxInitialResultsFileSizeBytes));
     resultsLogger->logMessage (resultsModel.csvHeaderLine());
 }
@@ -124,7 +112,7 @@ juce::File LogTab::getResultsFile() const
 
 juce::File LogTab::getExportFile (juce::Time when) const
 {
-    const auto name = when.formatted (applicationName() + " Results %Y%m%d_%H%M.csv");
+    const auto name = when.formatted (juce::String (ProjectInfo::projectName) + " Results %Y%m%d_%H%M.csv");
     return getResultsFile().getParentDirectory().getChildFile (juce::File::createLegalFileName (name));
 }
 
@@ -144,8 +132,12 @@ void LogTab::emptyFile (const juce::File& file)
 
 juce::File LogTab::applicationLogFile()
 {
-    auto* app = dynamic_cast<TarnwickApplication*> (juce::JUCEApplicationBase::getInstance());
-    return app != nullptr && app->appLogger != nullptr ? app->appLogger->getLogFile() : juce::File();
+    // Without an application object (the tab on its own) there is no application log.
+    if (juce::JUCEApplicationBase::getInstance() == nullptr)
+        return {};
+
+    const auto& logger = TarnwickApplication::getApp().appLogger;
+    return logger != nullptr ? logger->getLogFile() : juce::File();
 }
 
 bool LogTab::confirm (const juce::String& title, const juce::String& message)

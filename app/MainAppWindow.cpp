@@ -1,8 +1,7 @@
 #include "MainAppWindow.h"
 
+#include "app/SafeFileWriter.h"
 #include "app/TarnwickApplication.h"
-
-#include <cmath>
 
 MainAppWindow::MainAppWindow()
     : juce::DocumentWindow (juce::JUCEApplication::getInstance()->getApplicationName(),
@@ -22,13 +21,16 @@ MainAppWindow::MainAppWindow()
     if (applicationSettings == nullptr)
         applicationSettings = std::make_unique<juce::XmlElement> ("Application");
 
-    const auto width = juce::jmax (minimumWidth, applicationSettings->getIntAttribute ("WindowWidth", minimumWidth));
-    const auto height = juce::jmax (minimumHeight, applicationSettings->getIntAttribute ("WindowHeight", minimumHeight));
+    // The resize limits apply before the window takes the size: one huge first paint is enough
+    // to bring the framework down.
+    const auto width = juce::jlimit (minimumWidth, maximumSize, applicationSettings->getIntAttribute ("WindowWidth", minimumWidth));
+    const auto height = juce::jlimit (minimumHeight, maximumSize, applicationSettings->getIntAttribute ("WindowHeight", minimumHeight));
     const auto fullScreen = applicationSettings->getIntAttribute ("WindowFullScreen", 0) == 1;
     auto scale = (float) applicationSettings->getDoubleAttribute ("DesktopScaleFactor", 1.0);
 
-    // Only an edited file can hold these, and they would make the window vanish or misbehave.
-    if (! (scale > 0.0f) || ! std::isfinite (scale))
+    // Only an edited file can hold a zoom outside the zoom's own range (or not a number), and such
+    // a zoom makes the window vanish, hang or swallow the memory.
+    if (! (scale >= content->getMinScale() && scale <= content->getMaxScale()))
         scale = 1.0f;
 
     juce::Desktop::getInstance().setGlobalScaleFactor (scale);
@@ -63,8 +65,8 @@ MainAppWindow::~MainAppWindow()
     // A run that ends full screen keeps the size of the last run that ended in a normal window.
     if (! fullScreen)
     {
-        applicationSettings->setAttribute ("WindowWidth", getWidth());
-        applicationSettings->setAttribute ("WindowHeight", getHeight());
+        applicationSettings->setAttribute ("WindowWidth", juce::jlimit (minimumWidth, maximumSize, getWidth()));
+        applicationSettings->setAttribute ("WindowHeight", juce::jlimit (minimumHeight, maximumSize, getHeight()));
     }
 
     applicationSettings->setAttribute ("WindowFullScreen", fullScreen ? 1 : 0);
@@ -73,7 +75,7 @@ MainAppWindow::~MainAppWindow()
     if (auto* settings = getUserSettings())
     {
         settings->setValue ("Application", applicationSettings.get());
-        settings->saveIfNeeded();
+        SafeFileWriter::saveIfNeeded (*settings);
     }
 
     applicationSettings.reset();

@@ -132,7 +132,11 @@ void MainTab::onCreateDeviceSelector()
 
 void MainTab::onMeasureClicked()
 {
-    if (deviceManager->getCurrentAudioDevice() == nullptr)
+    auto* device = deviceManager->getCurrentAudioDevice();
+
+    // The framework keeps a device that went away (a JACK server that died) as the current one,
+    // closed: it could never finish a run.
+    if (device == nullptr || ! device->isOpen() || ! device->isPlaying())
         return;
 
     const auto setup = deviceManager->getAudioDeviceSetup();

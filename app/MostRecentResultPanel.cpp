@@ -1,5 +1,7 @@
 #include "app/MostRecentResultPanel.h"
 
+#include "app/ResultSums.h"
+
 namespace
 {
 const juce::String noValue { "--" };
@@ -152,7 +154,7 @@ void MostRecentResultPanel::setResult (VexoResult current, VexoResult stored, bo
     const auto& c = current;
     const auto& s = stored;
 
-    const auto reported = c.deviceInputLatencySamples + c.deviceOutputLatencySamples;
+    const auto reported = ResultSums::reportedLatency (c);
     reportedLatencyLabel->setText (reported < 1 ? noValue : juce::String (reported), juce::dontSendNotification);
 
     sampleRateLabel->setText (c.sampleRateHz > 0.0 ? withDecimals (c.sampleRateHz / 1000.0, 1) : noValue,
@@ -180,7 +182,7 @@ void MostRecentResultPanel::setResult (VexoResult current, VexoResult stored, bo
         if (compareEnabled)
         {
             const auto storedMs = latencyMs (s);
-            const auto deltaSamples = c.latencySamples - s.latencySamples;
+            const auto deltaSamples = ResultSums::wrappedDifference (c.latencySamples, s.latencySamples);
             const auto deltaMs = currentMs - storedMs;
 
             latencySamplesLabel->setTooltip ("Stored: " + juce::String (s.latencySamples)
@@ -194,7 +196,7 @@ void MostRecentResultPanel::setResult (VexoResult current, VexoResult stored, bo
                                         + " msec (" + withDecimals (deltaMs * 343.0, 1) + " mm)");
 
             reportedLatencyLabel->setTooltip ("Stored: "
-                                              + juce::String (s.deviceInputLatencySamples + s.deviceOutputLatencySamples)
+                                              + juce::String (ResultSums::reportedLatency (s))
                                               + "\n\n" + components);
             sampleRateLabel->setTooltip ("Stored: " + withDecimals (s.sampleRateHz, 0));
             bufferSizeLabel->setTooltip ("Stored: " + juce::String (s.bufferSizeSamples));

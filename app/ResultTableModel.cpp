@@ -1,8 +1,9 @@
 #include "ResultTableModel.h"
 
+#include "app/IsoTimeStamp.h"
+#include "app/ResultSums.h"
+
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 
 namespace
 {
@@ -79,220 +80,19 @@ ColumnDefinition makeColumn (int id,
     return c;
 }
 
-//==============================================================================
-// The archive writer produces exactly the bytes of the framework's XmlElement::writeTo with
-// the default text format, without building elements: row texts can then be kept between
-// saves.
-constexpr int archiveLineWrapLength = 60;
-constexpr const char* archiveNewLine = "\r\n";
-
-bool isLegalXmlChar (juce::uint32 c) noexcept
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-
-    return c < 128 && c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr;
-}
-
-void appendEscaped (std::string& out, const juce::String& text)
-{
-    auto t = text.getCharPointer();
-
-    for (;;)
-    {
-        auto c = (juce::uint32) t.getAndAdvance();
-
-        if (c == 0)
-            break;
-
-        if (isLegalXmlChar (c))
-        {
-            out += (char) c;
-            continue;
-        }
-
-        switch (c)
-        {
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            default:
-                out += "&#";
-                out += std::to_string ((int) c);
-                out += ';';
-                break;
-        }
-    }
-}
-
-/** Writes the attributes of one element the way the framework does: a new line, indented
-        past the tag name, once the attributes of the current line exceed the wrap length. */
-struct AttributeWriter
-{
-    AttributeWriter (std::string& target, int indentation, const char* tagName)
-        : out (target), attributeIndent ((size_t) indentation + std::strlen (tagName) + 1)
-    {
-        out.append ((size_t) indentation, ' ');
-        out += '<';
-        out += tagName;
-    }
-
-    void beginAttribute (const char* name)
-    {
-        if (lineLength > archiveLineWrapLength)
-        {
-            out += archiveNewLine;
-            out.append (attributeIndent, ' ');
-            lineLength = 0;
-        }
-
-        start = out.size();
-        out += ' ';
-        out += name;
-        out += "=\"";
-    }
-
-    void endAttribute()
-    {
-        out += '"';
-        lineLength += (int) (out.size() - start);
-    }
-
-    void text (const char* name, const juce::String& value)
-    {
-        beginAttribute (name);
-        appendEscaped (out, value);
-        endAttribute();
-    }
-
-    void integer (const char* name, int value)
-    {
-        beginAttribute (name);
-        char buffer[16];
-        auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
-        out.append (buffer, result.ptr);
-        endAttribute();
-    }
-
-    void number (const char* name, double value)
-    {
-        // A var's text of a double is the framework's XML text of a double.
-        text (name, juce::var (value).toString());
-    }
-
-    void flag (const char* name, bool value) { integer (name, value ? 1 : 0); }
-
-    void close() { out += "/>"; }
-
-    std::string& out;
-    size_t attributeIndent;
-    size_t start = 0;
-    int lineLength = 0;
-};
-
-std::string makeRowText (const VexoResult& r)
-{
-    std::string text;
-    text.reserve (700);
-
-    AttributeWriter w (text, 4, "ROW");
-    w.text ("dateTime", juce::Time (r.dateTime).toISO8601 (true));
-    w.text ("deviceTypeName", r.deviceTypeName);
-    w.text ("deviceName", r.deviceName);
-    w.integer ("measurementType", r.measurementType);
-    w.number ("sampleRateHz", r.sampleRateHz);
-    w.integer ("bufferSizeSamples", r.bufferSizeSamples);
-    w.integer ("deviceInputLatencySamples", r.deviceInputLatencySamples);
-    w.integer ("deviceOutputLatencySamples", r.deviceOutputLatencySamples);
-    w.integer ("coreAudioDeviceInputLatency", r.coreAudioDeviceInputLatency);
-    w.integer ("coreAudioDeviceOutputLatency", r.coreAudioDeviceOutputLatency);
-    w.integer ("coreAudioInputSafetyOffset", r.coreAudioInputSafetyOffset);
-    w.integer ("coreAudioOutputSafetyOffset", r.coreAudioOutputSafetyOffset);
-    w.integer ("coreAudioInputBufferFrameSize", r.coreAudioInputBufferFrameSize);
-    w.integer ("coreAudioOutputBufferFrameSize", r.coreAudioOutputBufferFrameSize);
-    w.integer ("coreAudioInputStreamLatency", r.coreAudioInputStreamLatency);
-    w.integer ("coreAudioOutputStreamLatency", r.coreAudioOutputStreamLatency);
-    w.integer ("latencySamples", r.latencySamples);
-    w.number ("returnLevelDb", (double) r.returnLevelDb);
-    w.number ("noiseFloorDb", (double) r.noiseFloorDb);
-    w.number ("correlationFactor", (double) r.correlationFactor);
-    w.flag ("validMeasurement", r.validMeasurement);
-    w.flag ("deviceRestarted", r.deviceRestarted);
-    w.flag ("deviceStopped", r.deviceStopped);
-    w.flag ("deviceError", r.deviceError);
-    w.integer ("numInputs", r.numInputs);
-    w.integer ("numOutputs", r.numOutputs);
-    w.text ("activeInput", r.activeInput);
-    w.integer ("bitDepth", r.bitDepth);
-    w.flag ("xRunOccurred", r.xRunOccurred);
-    w.flag ("suspectResult", r.suspectResult);
-    w.text ("notes", r.notes);
-    w.close();
-    return text;
-}
-
-template <typename Value>
-bool sameBits (Value a, Value b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (Value)) == 0;
-}
-
-bool haveSameFields (const VexoResult& a, const VexoResult& b)
-{
-    return a.dateTime == b.dateTime
-           && a.measurementType == b.measurementType
-           && sameBits (a.sampleRateHz, b.sampleRateHz)
-           && a.bufferSizeSamples == b.bufferSizeSamples
-           && a.deviceInputLatencySamples == b.deviceInputLatencySamples
-           && a.deviceOutputLatencySamples == b.deviceOutputLatencySamples
-           && a.coreAudioDeviceInputLatency == b.coreAudioDeviceInputLatency
-           && a.coreAudioDeviceOutputLatency == b.coreAudioDeviceOutputLatency
-           && a.coreAudioInputSafetyOffset == b.coreAudioInputSafetyOffset
-           && a.coreAudioOutputSafetyOffset == b.coreAudioOutputSafetyOffset
-           && a.coreAudioInputBufferFrameSize == b.coreAudioInputBufferFrameSize
-           && a.coreAudioOutputBufferFrameSize == b.coreAudioOutputBufferFrameSize
-           && a.coreAudioInputStreamLatency == b.coreAudioInputStreamLatency
-           && a.coreAudioOutputStreamLatency == b.coreAudioOutputStreamLatency
-           && a.latencySamples == b.latencySamples
-           && sameBits (a.returnLevelDb, b.returnLevelDb)
-           && sameBits (a.noiseFloorDb, b.noiseFloorDb)
-           && sameBits (a.correlationFactor, b.correlationFactor)
-           && a.validMeasurement == b.validMeasurement
-           && a.deviceRestarted == b.deviceRestarted
-           && a.deviceStopped == b.deviceStopped
-           && a.deviceError == b.deviceError
-           && a.numInputs == b.numInputs
-           && a.numOutputs == b.numOutputs
-           && a.bitDepth == b.bitDepth
-           && a.xRunOccurred == b.xRunOccurred
-           && a.suspectResult == b.suspectResult
-           && a.deviceTypeName == b.deviceTypeName
-           && a.deviceName == b.deviceName
-           && a.activeInput == b.activeInput
-           && a.notes == b.notes;
-}
 } // namespace
 
 //==============================================================================
 ResultTableModel::ResultTableModel()
+    : ResultTableModel (getDefaultArchiveFile())
 {
-    buildColumns();
-    openArchive (getDefaultArchiveFile());
 }
 
 ResultTableModel::ResultTableModel (const juce::File& archiveLocation)
+    : archive (archiveLocation)
 {
     buildColumns();
-    openArchive (archiveLocation);
+    openArchive();
 }
 
 ResultTableModel::~ResultTableModel() = default;
@@ -304,9 +104,9 @@ juce::File ResultTableModel::getDefaultArchiveFile()
         .getChildFile ("Log table data archive.xml");
 }
 
-void ResultTableModel::openArchive (const juce::File& location)
+void ResultTableModel::openArchive()
 {
-    archiveFile = location;
+    const auto& archiveFile = archive.getFile();
 
     if (archiveFile.getFullPathName().isNotEmpty() && archiveFile.exists())
         loadArchive();
@@ -324,7 +124,7 @@ void ResultTableModel::buildColumns()
 
     auto dateTimeText = [] (const R* r, bool forCsv)
     {
-        return quoteForCsv (juce::Time (r->dateTime).toString (true, true, true, true), forCsv);
+        return quoteForCsv (IsoTimeStamp::toDisplayText (r->dateTime), forCsv);
     };
 
     auto typeText = [] (const R* r, bool forCsv)
@@ -333,9 +133,9 @@ void ResultTableModel::buildColumns()
     { return measurementTypeSortRank (a->measurementType) < measurementTypeSortRank (b->measurementType); };
 
     auto reportedText = [] (const R* r, bool)
-    { return juce::String (r->deviceInputLatencySamples + r->deviceOutputLatencySamples); };
+    { return juce::String (ResultSums::reportedLatency (*r)); };
     auto reportedOrder = [] (const R* a, const R* b)
-    { return a->deviceInputLatencySamples + a->deviceOutputLatencySamples < b->deviceInputLatencySamples + b->deviceOutputLatencySamples; };
+    { return ResultSums::reportedLatency (*a) < ResultSums::reportedLatency (*b); };
 
     auto measuredText = [] (const R* r, bool forCsv)
     { return r->validMeasurement ? juce::String (r->latencySamples) : quoteForCsv ("N/A", forCsv); };
@@ -351,9 +151,9 @@ void ResultTableModel::buildColumns()
     { return (double) a->latencySamples / a->sampleRateHz < (double) b->latencySamples / b->sampleRateHz; };
 
     auto numIoText = [] (const R* r, bool)
-    { return juce::String (r->numInputs + r->numOutputs); };
+    { return juce::String (ResultSums::channelCount (*r)); };
     auto numIoOrder = [] (const R* a, const R* b)
-    { return a->numInputs + a->numOutputs < b->numInputs + b->numOutputs; };
+    { return ResultSums::channelCount (*a) < ResultSums::channelCount (*b); };
 
     const auto osxIn = " reported by CoreAudio for the input (in samples) - this is just one sub-component of the overall input latency";
     const auto osxOut = " reported by CoreAudio for the output (in samples) - this is just one sub-component of the overall output latency";
@@ -547,217 +347,22 @@ juce::String ResultTableModel::toCsv() const
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> ResultTableModel::resultToXml (const VexoResult& r)
+std::unique_ptr<juce::XmlElement> ResultTableModel::resultToXml (const VexoResult& result)
 {
-    auto e = std::make_unique<juce::XmlElement> ("ROW");
-    e->setAttribute ("dateTime", juce::Time (r.dateTime).toISO8601 (true));
-    e->setAttribute ("deviceTypeName", r.deviceTypeName);
-    e->setAttribute ("deviceName", r.deviceName);
-    e->setAttribute ("measurementType", r.measurementType);
-    e->setAttribute ("sampleRateHz", r.sampleRateHz);
-    e->setAttribute ("bufferSizeSamples", r.bufferSizeSamples);
-    e->setAttribute ("deviceInputLatencySamples", r.deviceInputLatencySamples);
-    e->setAttribute ("deviceOutputLatencySamples", r.deviceOutputLatencySamples);
-    e->setAttribute ("coreAudioDeviceInputLatency", r.coreAudioDeviceInputLatency);
-    e->setAttribute ("coreAudioDeviceOutputLatency", r.coreAudioDeviceOutputLatency);
-    e->setAttribute ("coreAudioInputSafetyOffset", r.coreAudioInputSafetyOffset);
-    e->setAttribute ("coreAudioOutputSafetyOffset", r.coreAudioOutputSafetyOffset);
-    e->setAttribute ("coreAudioInputBufferFrameSize", r.coreAudioInputBufferFrameSize);
-    e->setAttribute ("coreAudioOutputBufferFrameSize", r.coreAudioOutputBufferFrameSize);
-    e->setAttribute ("coreAudioInputStreamLatency", r.coreAudioInputStreamLatency);
-    e->setAttribute ("coreAudioOutputStreamLatency", r.coreAudioOutputStreamLatency);
-    e->setAttribute ("latencySamples", r.latencySamples);
-    e->setAttribute ("returnLevelDb", (double) r.returnLevelDb);
-    e->setAttribute ("noiseFloorDb", (double) r.noiseFloorDb);
-    e->setAttribute ("correlationFactor", (double) r.correlationFactor);
-    e->setAttribute ("validMeasurement", r.validMeasurement ? 1 : 0);
-    e->setAttribute ("deviceRestarted", r.deviceRestarted ? 1 : 0);
-    e->setAttribute ("deviceStopped", r.deviceStopped ? 1 : 0);
-    e->setAttribute ("deviceError", r.deviceError ? 1 : 0);
-    e->setAttribute ("numInputs", r.numInputs);
-    e->setAttribute ("numOutputs", r.numOutputs);
-    e->setAttribute ("activeInput", r.activeInput);
-    e->setAttribute ("bitDepth", r.bitDepth);
-    e->setAttribute ("xRunOccurred", r.xRunOccurred ? 1 : 0);
-    e->setAttribute ("suspectResult", r.suspectResult ? 1 : 0);
-    e->setAttribute ("notes", r.notes);
-    return e;
+    return ResultsArchive::rowToXml (result);
 }
 
-std::unique_ptr<VexoResult> ResultTableModel::resultFromXml (const juce::XmlElement& e)
+std::unique_ptr<VexoResult> ResultTableModel::resultFromXml (const juce::XmlElement& element)
 {
-    auto r = std::make_unique<VexoResult>();
-    r->dateTime = juce::Time::fromISO8601 (e.getStringAttribute ("dateTime")).toMilliseconds();
-    r->deviceTypeName = e.getStringAttribute ("deviceTypeName");
-    r->deviceName = e.getStringAttribute ("deviceName");
-    r->measurementType = e.getIntAttribute ("measurementType", 0);
-    r->sampleRateHz = e.getDoubleAttribute ("sampleRateHz", 0.0);
-    r->bufferSizeSamples = e.getIntAttribute ("bufferSizeSamples", 0);
-    r->deviceInputLatencySamples = e.getIntAttribute ("deviceInputLatencySamples", 0);
-    r->deviceOutputLatencySamples = e.getIntAttribute ("deviceOutputLatencySamples", 0);
-    r->coreAudioDeviceInputLatency = e.getIntAttribute ("coreAudioDeviceInputLatency", 0);
-    r->coreAudioDeviceOutputLatency = e.getIntAttribute ("coreAudioDeviceOutputLatency", 0);
-    r->coreAudioInputSafetyOffset = e.getIntAttribute ("coreAudioInputSafetyOffset", 0);
-    r->coreAudioOutputSafetyOffset = e.getIntAttribute ("coreAudioOutputSafetyOffset", 0);
-    r->coreAudioInputBufferFrameSize = e.getIntAttribute ("coreAudioInputBufferFrameSize", 0);
-    r->coreAudioOutputBufferFrameSize = e.getIntAttribute ("coreAudioOutputBufferFrameSize", 0);
-    r->coreAudioInputStreamLatency = e.getIntAttribute ("coreAudioInputStreamLatency", 0);
-    r->coreAudioOutputStreamLatency = e.getIntAttribute ("coreAudioOutputStreamLatency", 0);
-    r->latencySamples = e.getIntAttribute ("latencySamples", 0);
-    r->returnLevelDb = readDoubleAttribute (e, "returnLevelDb", -200.0f);
-    r->noiseFloorDb = readDoubleAttribute (e, "noiseFloorDb", 0.0f);
-    r->correlationFactor = readDoubleAttribute (e, "correlationFactor", 0.0f);
-    r->validMeasurement = readBoolAttribute (e, "validMeasurement");
-    r->deviceRestarted = readBoolAttribute (e, "deviceRestarted");
-    r->deviceStopped = readBoolAttribute (e, "deviceStopped");
-    r->deviceError = readBoolAttribute (e, "deviceError");
-    r->numInputs = e.getIntAttribute ("numInputs", 0);
-    r->numOutputs = e.getIntAttribute ("numOutputs", 0);
-    r->activeInput = e.getStringAttribute ("activeInput");
-    r->bitDepth = e.getIntAttribute ("bitDepth", 0);
-    r->xRunOccurred = readBoolAttribute (e, "xRunOccurred");
-    r->suspectResult = readBoolAttribute (e, "suspectResult");
-    r->notes = e.getStringAttribute ("notes");
-    return r;
+    return ResultsArchive::rowFromXml (element);
 }
 
-float readDoubleAttribute (const juce::XmlElement& element, juce::StringRef name, float defaultValue)
-{
-    return (float) element.getDoubleAttribute (name, (double) defaultValue);
-}
-
-bool readBoolAttribute (const juce::XmlElement& element, juce::StringRef name)
-{
-    return element.getIntAttribute (name, 0) == 1;
-}
-
-//==============================================================================
 void ResultTableModel::loadArchive()
 {
-    auto root = juce::XmlDocument (archiveFile).getDocumentElement();
-
-    if (root == nullptr)
-    {
-        // Damaged, not merely empty: it must survive the save that follows every start.
-        unreadableArchivePending = archiveFile.existsAsFile() && archiveFile.getSize() > 0;
-        return;
-    }
-
-    unreadableArchivePending = false;
-
-    if (auto* header = root->getChildByName ("TABLE_HEADER"))
-        headerState = header->getStringAttribute ("state");
-
-    if (auto* rows = root->getChildByName ("ROWS"))
-    {
-        results.clear (true);
-        results.ensureStorageAllocated (rows->getNumChildElements());
-
-        for (auto* row : rows->getChildIterator())
-            results.add (resultFromXml (*row).release());
-    }
-}
-
-bool ResultTableModel::keepCopyOfUnreadableArchive()
-{
-    if (! unreadableArchivePending)
-        return true;
-
-    auto copy = archiveFile.getSiblingFile (archiveFile.getFileNameWithoutExtension() + " (unreadable)"
-                                            + archiveFile.getFileExtension())
-                    .getNonexistentSibling (true);
-
-    if (archiveFile.copyFileTo (copy) && copy.getSize() == archiveFile.getSize())
-    {
-        unreadableArchivePending = false;
-        unreadableArchiveCopy = copy;
-        juce::Logger::writeToLog ("Results archive could not be read; kept it as " + copy.getFullPathName());
-        return true;
-    }
-
-    // Without a copy the damaged file is left alone rather than replaced.
-    if (! unreadableArchiveCopyFailed)
-        juce::Logger::writeToLog ("Results archive could not be read nor copied; it is left unchanged: "
-                                  + archiveFile.getFullPathName());
-
-    unreadableArchiveCopyFailed = true;
-    return false;
+    archive.load (headerState, results);
 }
 
 void ResultTableModel::saveArchive()
 {
-    if (archiveFile.getFullPathName().isEmpty() || ! keepCopyOfUnreadableArchive())
-        return;
-
-    const auto generation = ++saveGeneration;
-    std::vector<const std::string*> rowTexts;
-    rowTexts.reserve ((size_t) results.size());
-
-    for (auto* r : results)
-    {
-        auto found = rowTextCache.find (r);
-
-        if (found == rowTextCache.end() || ! haveSameFields (found->second.record, *r))
-            found = rowTextCache.insert_or_assign (r, CachedRow { *r, makeRowText (*r), generation }).first;
-
-        found->second.generation = generation;
-        rowTexts.push_back (&found->second.text);
-    }
-
-    for (auto i = rowTextCache.begin(); i != rowTextCache.end();)
-        i = i->second.generation != generation ? rowTextCache.erase (i) : std::next (i);
-
-    std::string header;
-    AttributeWriter headerWriter (header, 2, "TABLE_HEADER");
-    headerWriter.text ("state", headerState);
-    headerWriter.close();
-
-    size_t total = 256 + header.size();
-
-    for (auto* t : rowTexts)
-        total += t->size() + 2;
-
-    std::string text;
-    text.reserve (total);
-    text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Log_Table_Data_Archive>\r\n";
-    text += header;
-    text += "\r\n";
-
-    if (rowTexts.empty())
-    {
-        text += "  <ROWS/>";
-    }
-    else
-    {
-        text += "  <ROWS>";
-
-        for (auto* t : rowTexts)
-        {
-            text += "\r\n";
-            text += *t;
-        }
-
-        text += "\r\n  </ROWS>";
-    }
-
-    text += "\r\n</Log_Table_Data_Archive>\r\n";
-
-    // Same steps as the framework's own file writer: a temporary file, synced, then swapped in,
-    // so an interrupted write leaves the previous archive in place.
-    juce::TemporaryFile temp (archiveFile);
-
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk())
-            return;
-
-        out.write (text.data(), text.size());
-        out.flush();
-
-        if (out.getStatus().failed())
-            return;
-    }
-
-    temp.overwriteTargetFileWithTemporary();
+    archive.save (headerState, results);
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "app/ColumnDefinition.h"
+#include "app/ResultsArchive.h"
 
 #include <juce_core/juce_core.h>
 
 #include <memory>
-#include <string>
-#include <unordered_map>
 
 /** Orders two results by one column; a backwards sort swaps the operands instead of negating
     the answer, so rows that compare equal stay equal in both directions. */
@@ -93,11 +92,11 @@ public:
     static std::unique_ptr<juce::XmlElement> resultToXml (const VexoResult& result);
     static std::unique_ptr<VexoResult> resultFromXml (const juce::XmlElement& element);
 
-    const juce::File& getArchiveFile() const { return archiveFile; }
+    const juce::File& getArchiveFile() const { return archive.getFile(); }
 
     /** Where the last unreadable archive was kept before it was replaced (none when it never
         happened). */
-    const juce::File& getUnreadableArchiveCopy() const { return unreadableArchiveCopy; }
+    const juce::File& getUnreadableArchiveCopy() const { return archive.getUnreadableCopy(); }
 
     //==============================================================================
     juce::String headerState;
@@ -105,34 +104,12 @@ public:
     juce::Array<ColumnDefinition> columns;
 
 private:
-    void openArchive (const juce::File& location);
-    bool keepCopyOfUnreadableArchive();
+    void openArchive();
     const ColumnDefinition* findColumn (int columnIndex) const;
 
-    juce::File archiveFile;
+    ResultsArchive archive;
     int sortColumnIndex = 0;
     bool sortForwards = true;
 
-    // Text of each row as last written, so that a save only formats rows that changed.
-    struct CachedRow
-    {
-        VexoResult record;
-        std::string text;
-        juce::uint32 generation = 0;
-    };
-
-    std::unordered_map<const VexoResult*, CachedRow> rowTextCache;
-    juce::uint32 saveGeneration = 0;
-
-    bool unreadableArchivePending = false;
-    bool unreadableArchiveCopyFailed = false;
-    juce::File unreadableArchiveCopy;
-
     JUCE_DECLARE_NON_COPYABLE (ResultTableModel)
 };
-
-/** A float attribute of a row, read as a double and narrowed. */
-float readDoubleAttribute (const juce::XmlElement& element, juce::StringRef name, float defaultValue);
-
-/** A flag attribute of a row: true only when its leading integer is 1. */
-bool readBoolAttribute (const juce::XmlElement& element, juce::StringRef name);

@@ -27,14 +27,26 @@ TabComponent::TabComponent (std::function<void (juce::AudioDeviceManager&)> prep
                                          safeThis->onDeferredDeviceReset();
                                  });
 
-    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    const auto findType = [this] (const juce::String& name) -> juce::AudioIODeviceType*
     {
-        if (type->getTypeName() == "ASIO")
-        {
-            deviceManager.setCurrentAudioDeviceType ("ASIO", false);
-            break;
-        }
-    }
+        for (auto* type : deviceManager.getAvailableDeviceTypes())
+            if (type->getTypeName() == name)
+                return type;
+
+        return nullptr;
+    };
+
+    const auto listsDevices = [] (const juce::AudioIODeviceType& type)
+    {
+        return ! type.getDeviceNames (true).isEmpty() || ! type.getDeviceNames (false).isEmpty();
+    };
+
+    // Without ASIO, a running JACK server is the low-latency choice; ALSA's JACK plug-in device
+    // would add buffering of its own to what is measured.
+    if (findType ("ASIO") != nullptr)
+        deviceManager.setCurrentAudioDeviceType ("ASIO", false);
+    else if (auto* jack = findType ("JACK"); jack != nullptr && listsDevices (*jack))
+        deviceManager.setCurrentAudioDeviceType ("JACK", false);
 
     deviceManager.addAudioCallback (&sweepTester);
     setSize (200, 200);

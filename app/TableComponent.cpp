@@ -1,5 +1,7 @@
 #include "TableComponent.h"
 
+#include "app/XmlNestingLimit.h"
+
 #include <cmath>
 
 namespace
@@ -41,7 +43,8 @@ TableComponent::TableComponent (ResultTableModel* model)
     for (auto& c : resultsModel->columns)
         header.addColumn (c.shortName, c.id, widthForNewColumn (c), minimumColumnWidth, maximumColumnWidth, headerFlagsFor (c));
 
-    if (resultsModel->headerState.isEmpty())
+    // A stored layout nested too deep for the parser is as good as none.
+    if (resultsModel->headerState.isEmpty() || ! XmlNestingLimit::isSafeToParse (resultsModel->headerState))
     {
         resultsModel->sort (0, false);
     }

@@ -1,6 +1,7 @@
 #include "TarnwickApplication.h"
 
 #include "app/MainAppWindow.h"
+#include "app/SettingsFileGuard.h"
 
 TarnwickApplication::TarnwickApplication() = default;
 TarnwickApplication::~TarnwickApplication() = default;
@@ -31,7 +32,19 @@ void TarnwickApplication::initialise (const juce::String&)
     options.doNotSave = false;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
-    appProperties.setStorageParameters (options);
+
+    // Settings nested too deep for the framework's parser would crash every start. When such a
+    // file cannot be removed, this run goes without stored settings.
+    if (SettingsFileGuard::removeUnsafeFiles (options))
+    {
+        appProperties.setStorageParameters (options);
+
+        if (auto* settings = appProperties.getUserSettings())
+            SettingsFileGuard::forgetUnsafeValues (*settings);
+
+        if (auto* settings = appProperties.getCommonSettings (false))
+            SettingsFileGuard::forgetUnsafeValues (*settings);
+    }
 
     mainWindow = std::make_unique<MainAppWindow>();
 }

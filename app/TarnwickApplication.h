@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProjectInfo.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MainAppWindow;
@@ -13,8 +15,8 @@ public:
     TarnwickApplication();
     ~TarnwickApplication() override;
 
-    const juce::String getApplicationName() override { return "Tarnwick"; }
-    const juce::String getApplicationVersion() override { return "1.0.5"; }
+    const juce::String getApplicationName() override { return ProjectInfo::projectName; }
+    const juce::String getApplicationVersion() override { return ProjectInfo::versionString; }
     bool moreThanOneInstanceAllowed() override { return false; }
 
     void initialise (const juce::String& commandLine) override;

@@ -58,7 +58,23 @@ void VexoComponent::changeZoom (bool zoomIn)
         newScale = maxScale;
 
     if (newScale != scale)
-        desktop.setGlobalScaleFactor (newScale);
+        setZoom (newScale);
+}
+
+void VexoComponent::setZoom (float newScale)
+{
+    // On Linux the framework keeps the window's pixel size across a scale change, which shrinks
+    // its logical size and cuts off the content; keep the logical size so the window grows and
+    // shrinks on screen with the zoom. A full-screen or minimised window keeps what it is given.
+    auto* window = getTopLevelComponent();
+    const auto width = window->getWidth();
+    const auto height = window->getHeight();
+
+    juce::Desktop::getInstance().setGlobalScaleFactor (newScale);
+
+    if (auto* peer = window->getPeer())
+        if (! peer->isFullScreen() && ! peer->isMinimised())
+            window->setSize (width, height);
 }
 
 void VexoComponent::onZoomInClicked()
@@ -79,10 +95,8 @@ void VexoComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::M
 
 void VexoComponent::mouseDoubleClick (const juce::MouseEvent&)
 {
-    auto& desktop = juce::Desktop::getInstance();
-
-    if (desktop.getGlobalScaleFactor() != 1.0f)
-        desktop.setGlobalScaleFactor (1.0f);
+    if (juce::Desktop::getInstance().getGlobalScaleFactor() != 1.0f)
+        setZoom (1.0f);
 }
 
 void VexoComponent::resized()

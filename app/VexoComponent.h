@@ -22,6 +22,10 @@ public:
     /** One zoom step of the global scale factor, kept within the zoom range. */
     void changeZoom (bool zoomIn);
 
+    /** The zoom range; a stored zoom outside it is not used. */
+    float getMinScale() const noexcept { return minScale; }
+    float getMaxScale() const noexcept { return maxScale; }
+
     static constexpr int headerHeight = 112;
 
     TabComponent& getTabComponent() noexcept { return *tabComponent; }
@@ -29,6 +33,7 @@ public:
     juce::TextButton& getZoomOutButton() noexcept { return *zoomOutButton; }
 
 private:
+    void setZoom (float newScale);
     void onZoomInClicked();
     void onZoomOutClicked();
 

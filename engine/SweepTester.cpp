@@ -10,6 +10,10 @@
 namespace
 {
 constexpr int runTimerIntervalMs = 50;
+// How long a run may outlast its capture before the device counts as gone.
+constexpr double runGraceMs = 1000.0;
+
+constexpr auto deviceRestartMessage = "VEXO: Audio Device about to start or restart during test";
 
 // One lag at a time, terms outside the samples left out.
 float correlateOneLag (const float* pattern, int patternLength, const float* samples, int numSamples, juce::int64 base) noexcept
@@ -23,6 +27,43 @@ float correlateOneLag (const float* pattern, int patternLength, const float* sam
         sum += pattern[j] * samples[base + j];
 
     return sum;
+}
+
+// Counts the samples that are not finite or lie beyond limit (NaN fails every comparison).
+int countUnusableSamples (const float* samples, int numSamples, float limit) noexcept
+{
+    int count = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+        count += std::abs (samples[i]) <= limit ? 0 : 1;
+
+    return count;
+}
+
+// The normalised correlation of the pattern with the samples from base on: the correlation
+// divided by the pattern's norm and the norm of the samples under it, in double precision so
+// that neither sum can overflow. Samples past the end count as silence.
+float correlationCoefficient (const float* pattern, int patternLength, const float* samples, int numSamples, juce::int64 base) noexcept
+{
+    double dot = 0.0, patternEnergy = 0.0, segmentEnergy = 0.0;
+
+    for (int j = 0; j < patternLength; ++j)
+    {
+        const auto p = (double) pattern[j];
+        patternEnergy += p * p;
+
+        if (base + j >= 0 && base + j < numSamples)
+        {
+            const auto x = (double) samples[base + j];
+            dot += p * x;
+            segmentEnergy += x * x;
+        }
+    }
+
+    if (patternEnergy <= 0.0 || segmentEnergy <= 0.0)
+        return 0.0f;
+
+    return (float) juce::jlimit (-1.0, 1.0, dot / std::sqrt (patternEnergy * segmentEnergy));
 }
 
 const juce::String& chartGlyph (float magnitude, float peakThreshold)
@@ -108,9 +149,18 @@ void SweepTester::startMeasurement()
 
     xRunCountAtStart = -2;
     xRunDuringTest = false;
+    sampleRateAtArming = 0.0;
+    bufferSizeAtArming = 0;
 
     if (currentDevice != nullptr)
+    {
         xRunCountAtStart = currentDevice->getXRunCount();
+        sampleRateAtArming = currentDevice->getCurrentSampleRate();
+        bufferSizeAtArming = currentDevice->getCurrentBufferSizeSamples();
+    }
+
+    const auto captureMs = sampleRate > 0.0 ? 1000.0 * captureLengthSamples / sampleRate : 0.0;
+    runDeadlineMs = juce::Time::getMillisecondCounterHiRes() + captureMs + runGraceMs;
 
     startTimer (runTimerIntervalMs);
 }
@@ -181,7 +231,7 @@ void SweepTester::audioDeviceAboutToStart (juce::AudioIODevice* device)
         restartPending.store (true);
 
         if (measurementRunning.exchange (false))
-            logMeasurementMessage ("VEXO: Audio Device about to start or restart during test");
+            logMeasurementMessage (deviceRestartMessage);
         else
             restartPending.store (false);
     }
@@ -230,11 +280,26 @@ void SweepTester::timerCallback()
     if (measurementRunning.load())
     {
         if (capturePosition.load (std::memory_order_acquire) < captureBuffer.getNumSamples())
+        {
+            // A device that went silent without a word (a JACK server killed mid-run) would
+            // leave the run armed for good: it counts as stopped.
+            if (juce::Time::getMillisecondCounterHiRes() > runDeadlineMs)
+                audioDeviceStopped();
+
             return;
+        }
 
         // A device event on another thread may have ended the run meanwhile; it reports it.
         if (! measurementRunning.exchange (false))
             return;
+
+        // A capture that spans two set-ups measures neither, so it is not analysed.
+        if (deviceFormatChangedSinceArming())
+        {
+            logMeasurementMessage (deviceRestartMessage);
+            publishDeviceEvent (&VexoResult::deviceRestarted);
+            return;
+        }
 
         xRunDuringTest = xRunCountAtStart == -2
                          || (currentDevice != nullptr && currentDevice->getXRunCount() != xRunCountAtStart);
@@ -254,6 +319,13 @@ void SweepTester::timerCallback()
     }
 
     sendChangeMessage();
+}
+
+bool SweepTester::deviceFormatChangedSinceArming()
+{
+    return currentDevice != nullptr
+           && (currentDevice->getCurrentSampleRate() != sampleRateAtArming
+               || currentDevice->getCurrentBufferSizeSamples() != bufferSizeAtArming);
 }
 
 void SweepTester::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -353,14 +425,50 @@ VexoResult SweepTester::analyseCapture()
     std::vector<float> noiseFloors ((size_t) numChannels), returnLevels ((size_t) numChannels);
     std::vector<CorrelationResult> correlations ((size_t) numChannels);
 
+    // Everything the analysis reads: the noise region, then the window and the pattern's
+    // length beyond its last lag.
+    const auto noiseLength = juce::jmin (testPatternStart - 1, captureLength);
+    const auto readEnd = searchWindowEnd > searchWindowStart
+                             ? (int) juce::jlimit<juce::int64> (0, captureLength, (juce::int64) searchWindowEnd + testPatternLength - 1)
+                             : noiseLength;
+    bool unusableSamples = false;
+    std::vector<float> usable;
+
     int bestChannel = -1;
     float bestPeak = -1.0f;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const auto* samples = captureBuffer.getReadPointer (ch);
+        const auto numUnusable = countUnusableSamples (samples, juce::jmax (noiseLength, readEnd), largestUsableSample);
 
-        noiseFloors[(size_t) ch] = gainToDb (rmsLevel (samples, juce::jmin (testPatternStart - 1, captureLength)));
+        if (numUnusable == 0)
+        {
+            noiseFloors[(size_t) ch] = gainToDb (rmsLevel (samples, noiseLength));
+        }
+        else
+        {
+            // One such sample would turn every level and factor into infinity or NaN, and NaN
+            // reads as silence: the run is invalid, and what is usable is measured without it.
+            unusableSamples = true;
+            logMeasurementMessage ("Ch = " + juce::String (ch) + ", " + juce::String (numUnusable)
+                                   + " samples not finite or out of range - no VEXO measurement");
+
+            usable.assign (samples, samples + captureLength);
+            int numUsableNoise = 0;
+
+            for (int i = 0; i < juce::jmax (noiseLength, readEnd); ++i)
+            {
+                if (! (std::abs (usable[(size_t) i]) <= largestUsableSample))
+                    usable[(size_t) i] = 0.0f;
+                else if (i < noiseLength)
+                    ++numUsableNoise;
+            }
+
+            samples = usable.data();
+            noiseFloors[(size_t) ch] = gainToDb (numUsableNoise > 0 ? std::sqrt (sumOfSquares (samples, noiseLength) / (float) numUsableNoise) : 0.0f);
+        }
+
         returnLevels[(size_t) ch] = measureReturnLevel (samples, searchWindowStart, searchWindowEnd);
 
         logMeasurementMessage ("Auto-correlation detection method, reported VEXO = " + juce::String (reportedLatency) + ", "
@@ -384,7 +492,8 @@ VexoResult SweepTester::analyseCapture()
     r.correlationFactor = bestChannel >= 0 ? best.peak : 0.0f;
     r.activeInput = getActiveInputChannelName (bestChannel);
 
-    if (r.returnLevelDb > r.noiseFloorDb + minimumSnrDb && bestChannel >= 0 && best.lagSamples > 0 && ! xRunDuringTest)
+    if (r.returnLevelDb > r.noiseFloorDb + minimumSnrDb && bestChannel >= 0 && best.lagSamples > 0 && ! xRunDuringTest
+        && ! unusableSamples && std::abs (best.coefficient) >= minimumCorrelationCoefficient)
     {
         r.latencySamples = best.lagSamples;
         r.validMeasurement = true;
@@ -459,9 +568,13 @@ SweepTester::CorrelationResult SweepTester::correlateChannel (const float* sampl
 
     if (1 < peakIndex && peakIndex < numValues)
     {
+        const auto coefficient = correlationCoefficient (pattern.data(), testPatternLength, samples, captureBuffer.getNumSamples(), (juce::int64) windowStart + peakIndex);
+
         logMeasurementMessage (prefix + ", measured VEXO = " + juce::String (peakIndex - 1));
+        logMeasurementMessage (prefix + ", correlation coefficient = " + juce::String (coefficient, 5)
+                               + " (valid from " + juce::String (minimumCorrelationCoefficient, 2) + ")");
         logCorrelationChart (chartPrefix, c.data(), numValues, peakIndex - 1 - testPatternLength / 2, testPatternLength);
-        return { peakIndex - 1, peak, numPeaks };
+        return { peakIndex - 1, peak, numPeaks, coefficient };
     }
 
     logMeasurementMessage (prefix + ", correlation failed - no VEXO measurement");

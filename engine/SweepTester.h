@@ -65,6 +65,7 @@ private:
         int lagSamples = -1;
         float peak = 0.0f;
         int numPeaks = 0;
+        float coefficient = 0.0f; // normalised correlation at the lag, -1 to 1
     };
 
     void generateTestSignal();
@@ -81,6 +82,7 @@ private:
                               int numToDraw) const;
     juce::String getActiveInputChannelName (int channel) const;
     void publishDeviceEvent (bool VexoResult::*flag);
+    bool deviceFormatChangedSinceArming();
 
     juce::DynamicObject coreAudioProperties;
     juce::AudioIODevice* currentDevice = nullptr;
@@ -96,6 +98,11 @@ private:
     std::atomic<bool> restartPending { false };
     int xRunCountAtStart = -2;
     bool xRunDuringTest = false;
+    // Noted at arming: a run that outlives its deadline is ended as a device stop, and one whose
+    // device changed rate or buffer size without a restart is reported as a restart.
+    double runDeadlineMs = 0.0;
+    double sampleRateAtArming = 0.0;
+    int bufferSizeAtArming = 0;
     int captureLengthSamples = 0;
     int testPatternStart = 0;
     juce::Array<int> lobeBoundaries;
@@ -107,6 +114,16 @@ private:
     int numActiveInputs = 0;
     int numActiveOutputs = 0;
     bool windowsWarningShown = false;
+
+    //==============================================================================
+    // A lag is believed only where the capture under it looks like the pattern. Noise alone over
+    // a long search window, or a lone click, can pass the level margin, but the normalised
+    // correlation at its lag stays below about 0.35 (a click: 0.28). A loop that clears the margin
+    // scores above 0.75, clean ones close to 1. Below 0.5 the return carries less than a third of
+    // the power of the noise under it: a margin passed there was the noise's doing.
+    float minimumCorrelationCoefficient = 0.5f;
+    // Samples beyond this are no audio, and their squares could overflow the levels' sums.
+    static constexpr float largestUsableSample = 1.0e9f;
 
     friend struct SweepTesterTestAccess;
 

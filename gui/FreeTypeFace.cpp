@@ -107,7 +107,7 @@ void FreeTypeFace::setCharacteristicsFromFace()
     const auto yMax = face->bbox.yMax;
     const auto yMin = face->bbox.yMin;
 
-    setCharacteristics (juce::String (juce::CharPointer_ASCII (face->family_name != nullptr ? face->family_name : "")),
+    setCharacteristics (FreeTypeLibrary::nameToString (face->family_name),
                         (float) yMax / (float) (yMax - yMin),
                         (face->style_flags & FT_STYLE_FLAG_BOLD) != 0,
                         (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0,

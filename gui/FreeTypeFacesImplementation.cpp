@@ -11,18 +11,6 @@ namespace
     constexpr int boldFlag = juce::Font::bold;
     constexpr int italicFlag = juce::Font::italic;
 
-    juce::String fromFreeTypeName (const char* name)
-    {
-        // FreeType's names are 8-bit: one character per byte.
-        juce::String result;
-
-        if (name != nullptr)
-            for (auto* c = reinterpret_cast<const unsigned char*> (name); *c != 0; ++c)
-                result += juce::String::charToString ((juce::juce_wchar) *c);
-
-        return result;
-    }
-
     juce::String styleSuffix (int flags)
     {
         switch (flags & (boldFlag | italicFlag))
@@ -77,8 +65,8 @@ void FreeTypeFacesImplementation::addFaceFromMemory (float minHintedHeight, floa
     entry.flags = ((face->style_flags & FT_STYLE_FLAG_BOLD) != 0 ? boldFlag : 0)
                   | ((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0 ? italicFlag : 0);
 
-    const auto styleName = fromFreeTypeName (face->style_name);
-    entry.familyName = fromFreeTypeName (face->family_name);
+    const auto styleName = FreeTypeLibrary::nameToString (face->style_name);
+    entry.familyName = FreeTypeLibrary::nameToString (face->family_name);
     entry.fullName = entry.familyName + " " + styleName;
     entry.minHintedHeight = minHintedHeight;
     entry.maxHintedHeight = maxHintedHeight;

@@ -62,4 +62,18 @@ FreeTypeLibrary::Ptr FreeTypeLibrary::getInstance()
     return Ptr (new FreeTypeLibrary());
 }
 
+juce::String FreeTypeLibrary::nameToString (const FT_String* name)
+{
+    if (name == nullptr)
+        return {};
+
+    // Latin-1 maps each byte to the code point of the same value.
+    juce::String result;
+
+    for (auto* c = reinterpret_cast<const unsigned char*> (name); *c != 0; ++c)
+        result += juce::String::charToString ((juce::juce_wchar) *c);
+
+    return result;
+}
+
 } // namespace Gui

@@ -24,6 +24,10 @@ public:
     /** Null when FreeType could not be initialised. */
     FT_Library getHandle() const noexcept { return handle; }
 
+    /** A family or style name of a face as text. FreeType's names are 8-bit: each byte is one
+        character (Latin-1), and a missing name is empty. */
+    static juce::String nameToString (const FT_String* name);
+
 private:
     FreeTypeLibrary();
 

@@ -6,12 +6,17 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 build="${TARNWICK_BUILD_DIR:-build}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# The options are set every time: run.sh shares the build folder and switches the tests off there.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_TESTS=ON -DTARNWICK_BUILD_BENCHMARKS=ON
 cmake --build "$build" --parallel "$(nproc)"
 
-# GUI tests need a display; the tests start their own JACK servers under fresh names.
+# GUI tests need a display; the tests start their own JACK servers under fresh names. Finding no
+# tests is a failure, not a pass.
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 --no-tests=error
+
+# The unit tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+bash scripts/sanitize.sh
 
 # The Windows program: its unit tests and an end-to-end measurement under Wine.
 bash scripts/windows-test.sh

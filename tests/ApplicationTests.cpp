@@ -1,3 +1,4 @@
+#include "app/MainAppWindow.h"
 #include "app/TarnwickApplication.h"
 
 #include <gtest/gtest.h>
@@ -126,5 +127,62 @@ TEST_F (ApplicationObject, StartUpTrimsAnOversizedLogAtALineBreak)
         EXPECT_EQ (juce::String (kept + keptSize, 62), "\r\n" + asterisks() + "\r\n");
 
         file.deleteFile();
+    }
+}
+
+// Settings nested far too deep for the framework's recursive parser (as elements, or as the
+// escaped text of a value that is parsed on its own) count as unreadable: the window opens with
+// the defaults, keeps what the file held safely, and sane settings are written at close.
+TEST (ApplicationSettings, DeeplyNestedSettingsAreTreatedAsUnreadable)
+{
+    const auto settingsFile = appDataFolder().getChildFile ("Tarnwick.settings");
+    const auto nested = juce::String::repeatedString ("<a>", 40000) + juce::String::repeatedString ("</a>", 40000);
+    const auto escaped = juce::String::repeatedString ("&lt;a&gt;", 40000) + juce::String::repeatedString ("&lt;/a&gt;", 40000);
+    const auto storedSize = juce::String ("<Application WindowWidth=\"900\" WindowHeight=\"700\"/>");
+
+    struct Case
+    {
+        const char* what;
+        juce::String values;
+        int width, height;
+        bool otherKept;
+    };
+
+    const Case cases[] = {
+        { "nested elements", "<VALUE name=\"Application\">" + nested + "</VALUE>", 840, 640, false },
+        { "escaped value", "<VALUE name=\"Application\" val=\"" + escaped + "\"/>", 840, 640, false },
+        { "escaped value of another key", "<VALUE name=\"Other\" val=\"" + escaped + "\"/><VALUE name=\"Application\">" + storedSize + "</VALUE>", 900, 700, false },
+        { "shallow settings", "<VALUE name=\"Other\" val=\"kept\"/><VALUE name=\"Application\">" + storedSize + "</VALUE>", 900, 700, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (appDataFolder().createDirectory());
+        ASSERT_TRUE (settingsFile.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>" + c.values + "</PROPERTIES>\n"));
+
+        {
+            TarnwickApplication app;
+            app.initialise ({});
+            ASSERT_NE (app.mainWindow, nullptr);
+            EXPECT_TRUE (app.mainWindow->isVisible());
+            EXPECT_EQ (app.mainWindow->getWidth(), c.width);
+            EXPECT_EQ (app.mainWindow->getHeight(), c.height);
+            app.shutdown();
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        }
+
+        auto xml = juce::parseXML (settingsFile);
+        ASSERT_NE (xml, nullptr) << settingsFile.getSize() << " bytes";
+        EXPECT_EQ (xml->getChildByAttribute ("name", "Other") != nullptr, c.otherKept);
+
+        auto* value = xml->getChildByAttribute ("name", "Application");
+        auto* element = value != nullptr ? value->getFirstChildElement() : nullptr;
+        ASSERT_NE (element, nullptr) << xml->toString();
+        EXPECT_EQ (element->getFirstChildElement(), nullptr);
+        EXPECT_EQ (element->getIntAttribute ("WindowWidth"), c.width);
+        EXPECT_EQ (element->getIntAttribute ("WindowHeight"), c.height);
+        EXPECT_EQ (element->getStringAttribute ("WindowFullScreen"), "0");
+        EXPECT_EQ (element->getStringAttribute ("DesktopScaleFactor"), "1.0");
     }
 }

@@ -1,7 +1,9 @@
 #include "app/MainAppWindow.h"
 #include "app/TarnwickApplication.h"
 #include "support/MessagePump.h"
+#include "support/TestHome.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace
@@ -116,6 +118,21 @@ TEST_F (Window, StoredSettingsAreReadWithTheirLimits)
         { "DesktopScaleFactor=\"-2\"", 840, 640, 1.0f },
         { "DesktopScaleFactor=\"nonsense\"", 840, 640, 1.0f },
         { "DesktopScaleFactor=\"inf\"", 840, 640, 1.0f },
+        { "DesktopScaleFactor=\"NaN\"", 840, 640, 1.0f },
+        { "WindowWidth=\"30000\" WindowHeight=\"23170\"", 10000, 10000, 1.0f },
+        { "WindowWidth=\"10000\" WindowHeight=\"10001\"", 10000, 10000, 1.0f },
+        // Outside the zoom's own range: these hung, crashed or ate the memory.
+        { "DesktopScaleFactor=\"20\"", 840, 640, 1.0f },
+        { "DesktopScaleFactor=\"50\"", 840, 640, 1.0f },
+        { "DesktopScaleFactor=\"100\"", 840, 640, 1.0f },
+        { "DesktopScaleFactor=\"1e30\"", 840, 640, 1.0f },
+        { "DesktopScaleFactor=\"1e-30\"", 840, 640, 1.0f },
+        { "DesktopScaleFactor=\"1e-45\"", 840, 640, 1.0f },
+        { "DesktopScaleFactor=\"0.69\"", 840, 640, 1.0f },
+        { "DesktopScaleFactor=\"2.01\"", 840, 640, 1.0f },
+        // The range's ends as the program itself writes them.
+        { "DesktopScaleFactor=\"0.699999988079071\"", 840, 640, 0.7f },
+        { "DesktopScaleFactor=\"2.0\"", 840, 640, 2.0f },
     };
 
     for (const auto& c : cases)
@@ -130,7 +147,101 @@ TEST_F (Window, StoredSettingsAreReadWithTheirLimits)
         EXPECT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), c.scale);
         stop();
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+
+        // What was read is what is written back, so the next start gets sane values.
+        auto element = storedApplicationElement();
+        ASSERT_NE (element, nullptr);
+        EXPECT_EQ (element->getIntAttribute ("WindowWidth"), c.width);
+        EXPECT_EQ (element->getIntAttribute ("WindowHeight"), c.height);
+        EXPECT_EQ ((float) element->getDoubleAttribute ("DesktopScaleFactor"), c.scale);
     }
+}
+
+// A stored size of about 23,170 or more crashed the framework's first paint at every start.
+TEST_F (Window, AHugeStoredSizeIsLimitedBeforeTheFirstPaint)
+{
+    storeSettings ("WindowWidth=\"30000\" WindowHeight=\"30000\"");
+
+    auto& window = start();
+    pumpFor (500);
+    EXPECT_EQ (window.getWidth(), 10000);
+    EXPECT_EQ (window.getHeight(), 10000);
+    ASSERT_NE (window.getPeer(), nullptr);
+    EXPECT_EQ (window.getPeer()->getBounds().withZeroOrigin(), juce::Rectangle<int> (10000, 10000));
+    stop();
+}
+
+// The zoom grows and shrinks the window on screen; its size in logical pixels, the one the
+// settings keep, stays. Linux left the pixels alone and shrank the logical size instead.
+TEST_F (Window, ZoomKeepsTheLogicalSizeAndScalesTheWindowOnScreen)
+{
+    storeSettings ("WindowWidth=\"1000\" WindowHeight=\"700\"");
+    auto& window = start();
+    auto& content = window.getContent();
+    pumpFor (50);
+
+    const auto expectOnScreen = [&] (float zoom)
+    {
+        SCOPED_TRACE (zoom);
+        const juce::Rectangle<int> physical (juce::roundToInt (1000.0f * zoom), juce::roundToInt (700.0f * zoom));
+        EXPECT_EQ (window.getWidth(), 1000);
+        EXPECT_EQ (window.getHeight(), 700);
+        EXPECT_EQ (content.getWidth(), 1000);
+        EXPECT_EQ (content.getHeight(), 700);
+        ASSERT_NE (window.getPeer(), nullptr);
+        EXPECT_EQ (window.getPeer()->getBounds().withZeroOrigin(), physical);
+    };
+
+    for (int i = 0; i < 3; ++i)
+        content.changeZoom (true);
+
+    const auto zoomedIn = juce::Desktop::getInstance().getGlobalScaleFactor();
+    ASSERT_NEAR (zoomedIn, 1.3f, 1.0e-5f);
+    expectOnScreen (zoomedIn);
+
+    for (int i = 0; i < 6; ++i)
+        content.changeZoom (false);
+
+    ASSERT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 0.7f);
+    expectOnScreen (0.7f);
+
+    // The double click on the header resets the zoom the same way.
+    const juce::Point<float> where (400.0f, 50.0f);
+    const auto now = juce::Time::getCurrentTime();
+    content.mouseDoubleClick ({ juce::Desktop::getInstance().getMainMouseSource(), where, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &content, &content, now, where, now, 2, false });
+    ASSERT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), 1.0f);
+    expectOnScreen (1.0f);
+
+    content.changeZoom (true);
+    content.changeZoom (true);
+    content.changeZoom (true);
+    stop();
+
+    auto element = storedApplicationElement();
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("WindowWidth"), "1000");
+    EXPECT_EQ (element->getStringAttribute ("WindowHeight"), "700");
+    EXPECT_EQ ((float) element->getDoubleAttribute ("DesktopScaleFactor"), zoomedIn);
+}
+
+// A full-screen window takes the display's size in the new zoom; it must not be sized back.
+TEST_F (Window, ZoomLeavesAFullScreenWindowFullScreen)
+{
+    storeSettings ("WindowWidth=\"900\" WindowHeight=\"700\" WindowFullScreen=\"1\"");
+    auto& window = start();
+    ASSERT_TRUE (pumpUntil ([&] { return window.isFullScreen(); }, 3000));
+    const auto screen = window.getPeer()->getBounds();
+
+    window.getContent().changeZoom (true);
+    pumpFor (100);
+    EXPECT_TRUE (window.isFullScreen());
+    EXPECT_EQ (window.getPeer()->getBounds(), screen);
+    stop();
+
+    auto element = storedApplicationElement();
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getStringAttribute ("WindowWidth"), "900");
+    EXPECT_EQ (element->getStringAttribute ("WindowFullScreen"), "1");
 }
 
 TEST_F (Window, ZoomSurvivesARestart)
@@ -164,18 +275,36 @@ TEST_F (Window, FullScreenIsRestoredShortlyAfterStartAndKeepsTheLastNormalSize)
     EXPECT_EQ (element->getStringAttribute ("WindowFullScreen"), "1");
 }
 
+// The framework cannot take a quit request back: once made, no message is posted any more. So the
+// request is made in a child process (the test program run again for this case alone), and the
+// tests after this one find the process as it was.
 TEST_F (Window, CloseButtonAsksTheApplicationToQuit)
 {
-    auto& window = start();
-    pumpFor (20);
-    window.closeButtonPressed();
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
 
-    // The quit message ends the dispatch loop instead of letting it run its full time.
-    const auto started = juce::Time::getMillisecondCounter();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 2500u);
-    EXPECT_NE (app->mainWindow, nullptr) << "the window is deleted in shut-down, not by the button";
-    stop();
+    EXPECT_EXIT (
+        {
+            auto& window = start();
+            pumpFor (20);
+            window.closeButtonPressed();
+
+            // The quit message ends the dispatch loop instead of letting it run its full time.
+            const auto started = juce::Time::getMillisecondCounter();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+            const auto elapsed = juce::Time::getMillisecondCounter() - started;
+
+            // The window is deleted in shut-down, not by the button.
+            const auto windowKept = app->mainWindow != nullptr;
+            stop();
+
+            std::cerr << "loop ended after " << elapsed << " ms, window " << (windowKept ? "kept" : "deleted") << std::endl;
+            removeTemporaryHome();
+            std::_Exit (elapsed < 2500 && windowKept ? 0 : 1);
+        },
+        testing::ExitedWithCode (0),
+        "window kept");
+
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
 }
 
 // A first run that ends full screen has no size to keep, so only the last two attributes appear.

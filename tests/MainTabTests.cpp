@@ -233,9 +233,21 @@ TEST (MainTab, MeasureDoesNothingWithoutADeviceOrActiveChannels)
         const char* what;
         bool openDevice;
         int numInputs, numOutputs;
+        // The device goes away while the manager keeps it as its current one.
+        void (*goAway) (juce::AudioIODevice&) = nullptr;
     };
 
-    for (const auto& c : { Case { "no device", false, 1, 1 }, Case { "no inputs", true, 0, 1 }, Case { "no outputs", true, 1, 0 } })
+    const Case cases[] = {
+        { "no device", false, 1, 1 },
+        { "no inputs", true, 0, 1 },
+        { "no outputs", true, 1, 0 },
+        { "device closed itself", true, 1, 1, [] (juce::AudioIODevice& d)
+          { d.close(); } },
+        { "device stopped", true, 1, 1, [] (juce::AudioIODevice& d)
+          { d.stop(); } },
+    };
+
+    for (const auto& c : cases)
     {
         MainTabRig rig;
 
@@ -243,6 +255,12 @@ TEST (MainTab, MeasureDoesNothingWithoutADeviceOrActiveChannels)
             ASSERT_TRUE (rig.open (c.numInputs, c.numOutputs).isEmpty()) << c.what;
         else
             ASSERT_EQ (rig.manager.getCurrentAudioDevice(), nullptr);
+
+        if (c.goAway != nullptr)
+        {
+            c.goAway (rig.device());
+            ASSERT_EQ (rig.manager.getCurrentAudioDevice(), &rig.device()) << c.what;
+        }
 
         ASSERT_TRUE (pumpUntil ([&]
                                 { return rig.selector() != nullptr; },
@@ -301,6 +319,50 @@ TEST (MainTab, MeasureGoesBusyThenShowsTheEnginesResult)
     EXPECT_EQ (rig.text (bufferSizeLabel), "256");
     EXPECT_TRUE (rig.controlsEnabled());
     EXPECT_TRUE (rig.selector()->isEnabled());
+}
+
+// However the device fails during a run, the run ends and the tab is usable again.
+TEST (MainTab, DeviceLostDuringARunStillFreesTheTab)
+{
+    struct Case
+    {
+        const char* what;
+        void (*goAway) (SimulatedLoopbackDevice&);
+    };
+
+    const Case cases[] = {
+        { "falls silent", [] (SimulatedLoopbackDevice& d)
+          { d.setStalled (true); } },
+        { "closes itself", [] (SimulatedLoopbackDevice& d)
+          { d.close(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto settings = MainTabRig::defaultSettings();
+        settings.speedFactor = 1.0;
+        MainTabRig rig (settings);
+        ASSERT_TRUE (rig.open().isEmpty()) << c.what;
+        ASSERT_TRUE (pumpUntil ([&]
+                                { return rig.selector() != nullptr; },
+                                5000));
+
+        rig.click (measureText);
+        ASSERT_TRUE (rig.overlayShown()) << c.what;
+        c.goAway (rig.device());
+
+        ASSERT_TRUE (rig.waitForResults (1)) << c.what;
+        pumpFor (200);
+        EXPECT_EQ (rig.resultsReceived, 1) << c.what;
+        EXPECT_TRUE (rig.engine->lastResult.deviceStopped) << c.what;
+
+        EXPECT_TRUE (rig.controlsEnabled()) << c.what;
+        EXPECT_FALSE (rig.overlayShown()) << c.what;
+        EXPECT_TRUE (rig.selector()->isEnabled()) << c.what;
+        EXPECT_EQ (rig.tab->getComponentAt (20, 440), &rig.button (resetDeviceText)) << c.what;
+        EXPECT_EQ (rig.text (sampleRateLabel), "48.0") << c.what;
+        EXPECT_EQ (rig.text (latencySamplesLabel), "--") << c.what;
+    }
 }
 
 TEST (MainTab, BusyCoverIsKeptAfterEnablingAndReplacedOnTheNextDisable)
@@ -519,14 +581,87 @@ TEST (MainTab, ScreenshotWithAResultShown)
     rig.click (storeCompareText);
     rig.tab->showResult (shown);
 
-    // Painted on the tab container's dark background, as in the program.
-    juce::Image image (juce::Image::ARGB, rig.tab->getWidth(), rig.tab->getHeight(), true);
+    const struct
     {
+        int label;
+        const char* text;
+    } values[] = {
+        { latencySamplesLabel, "480" },
+        { latencyMsLabel, "10.000" },
+        { reportedLatencyLabel, "500" },
+        { sampleRateLabel, "48.0" },
+        { bufferSizeLabel, "256" },
+        { returnLevelLabel, "-3.5" },
+        { noiseFloorLabel, "-96.2" },
+    };
+
+    for (const auto& v : values)
+        EXPECT_EQ (rig.text (v.label), juce::String (v.text)) << v.label;
+
+    EXPECT_EQ (rig.label (latencySamplesLabel).getTooltip(), "Stored: 470\nDelta: +10");
+    EXPECT_TRUE (rig.label (suspectLabel).isVisible());
+
+    // Painted on the tab container's dark background, as in the program.
+    auto paintTab = [&]
+    {
+        juce::Image image (juce::Image::ARGB, rig.tab->getWidth(), rig.tab->getHeight(), true);
         juce::Graphics g (image);
         g.fillAll (juce::Colour (0xff303030));
         rig.tab->paintEntireComponent (g, true);
-    }
+        return image;
+    };
 
+    const auto image = paintTab();
+    rig.panel().clear();
+    const auto cleared = paintTab();
+
+    auto areaOf = [&] (int label)
+    { return rig.label (label).getBounds() + rig.panel().getPosition(); };
+    auto differs = [&] (juce::Rectangle<int> area)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) != cleared.getPixelAt (x, y))
+                    return true;
+
+        return false;
+    };
+
+    // What the picture shows of the result: every value, and the yellow warning.
+    for (const auto& v : values)
+        EXPECT_TRUE (differs (areaOf (v.label))) << "value " << v.text << " is not drawn";
+
+    auto yellowPixels = [&] (const juce::Image& picture)
+    {
+        int count = 0;
+        const auto area = areaOf (suspectLabel);
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                count += c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 80 ? 1 : 0;
+            }
+
+        return count;
+    };
+
+    EXPECT_GT (yellowPixels (image), 20);
+    EXPECT_EQ (yellowPixels (cleared), 0);
+
+    // Nothing outside the panel's labels depends on the result.
+    juce::RectangleList<int> labelAreas;
+
+    for (int i = 0; i <= suspectLabel; ++i)
+        labelAreas.add (areaOf (i));
+
+    juce::RectangleList<int> rest (image.getBounds());
+    rest.subtract (labelAreas);
+
+    for (const auto& r : rest)
+        EXPECT_FALSE (differs (r)) << r.toString();
+
+    // The picture itself, for a person to look at.
     const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("screenshots");
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("MainTab.png");

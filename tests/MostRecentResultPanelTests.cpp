@@ -1,8 +1,11 @@
 #include "app/MostRecentResultPanel.h"
+#include "gui/VexoLookAndFeel.h"
 #include "support/SampleResults.h"
 
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace
 {
@@ -348,4 +351,156 @@ TEST (MostRecentResultPanel, PaintsADarkRoundedBoxWithWhiteValueFields)
     EXPECT_EQ (image.getPixelAt (10, 320).getARGB(), 0xff202020u); // inside the box, clear of captions
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // outside the rounded corner
     EXPECT_EQ (image.getPixelAt (127, 194).getARGB(), 0xffffffffu); // sample-rate field background
+}
+
+//=======================================================================
+// Reported latencies past the int range (only an absurd driver report holds them) show what the
+// 32-bit sum wraps to, computed without overflow.
+TEST (MostRecentResultPanelSums, ReportedLatencyPastTheIntRangeWraps)
+{
+    constexpr auto big = std::numeric_limits<int>::max();
+    constexpr auto small = std::numeric_limits<int>::min();
+
+    const struct
+    {
+        int in, out;
+        const char* shown;
+        const char* stored;
+    } cases[] = {
+        { big, 0, "2147483647", "Stored: 2147483647" },
+        { big, 1, "--", "Stored: -2147483648" },
+        { big, big, "--", "Stored: -2" },
+        { small, -1, "2147483647", "Stored: 2147483647" },
+        { small, small, "--", "Stored: 0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.in) + " + " + juce::String (c.out));
+        auto r = makeValidResult();
+        r.deviceInputLatencySamples = c.in;
+        r.deviceOutputLatencySamples = c.out;
+
+        MostRecentResultPanel panel;
+        panel.setResult (r, r, true);
+        EXPECT_EQ (textOf (panel, reportedLatency), juce::String (c.shown));
+        EXPECT_TRUE (tooltipOf (panel, reportedLatency).startsWith (juce::String (c.stored) + "\n\n"));
+    }
+}
+
+// The painting, drawn a second time from the caption table itself: a caption moved, resized,
+// justified otherwise, set in another font or misspelt changes pixels.
+TEST (MostRecentResultPanel, PaintsTheBoxAndEveryCaptionOfTheCaptionTable)
+{
+    struct Caption
+    {
+        const char* text;
+        float fontHeight;
+        juce::Rectangle<float> area;
+        juce::Justification justification;
+    };
+
+    const auto topRight = juce::Justification::topRight, topLeft = juce::Justification::topLeft;
+
+    const Caption captions[] = {
+        { "Last Measurement", 32.0f, { 0.0f, 12.0f, 288.0f, 40.0f }, juce::Justification::centred },
+        { "VEXO:", 20.0f, { 16.0f, 88.0f, 95.0f, 24.0f }, topRight },
+        { "samples", 15.0f, { 211.0f, 70.0f, 68.0f, 20.0f }, topLeft },
+        { "Noise floor:", 15.0f, { 16.0f, 293.0f, 95.0f, 20.0f }, topRight },
+        { "Buffer size:", 15.0f, { 16.0f, 229.0f, 95.0f, 20.0f }, topRight },
+        { "Return level:", 15.0f, { 16.0f, 261.0f, 95.0f, 20.0f }, topRight },
+        { "msec", 15.0f, { 211.0f, 106.0f, 68.0f, 20.0f }, topLeft },
+        { "kHz", 15.0f, { 211.0f, 197.0f, 68.0f, 20.0f }, topLeft },
+        { "Sample rate:", 15.0f, { 16.0f, 197.0f, 95.0f, 20.0f }, topRight },
+        { "samples", 15.0f, { 211.0f, 229.0f, 68.0f, 20.0f }, topLeft },
+        { "dB", 15.0f, { 211.0f, 261.0f, 68.0f, 20.0f }, topLeft },
+        { "dB", 15.0f, { 211.0f, 293.0f, 69.0f, 20.0f }, topLeft },
+        { "Reported:", 15.0f, { 16.0f, 165.0f, 95.0f, 20.0f }, topRight },
+        { "samples", 15.0f, { 213.0f, 165.0f, 68.0f, 20.0f }, topLeft },
+    };
+
+    // The program's fonts, as in the running program.
+    Gui::VexoLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    juce::Typeface::clearTypefaceCache();
+
+    auto drawBox = [] (juce::Graphics& g)
+    {
+        g.setColour (juce::Colour (0xff202020));
+        g.fillRoundedRectangle (2.0f, 2.0f, 284.0f, 330.0f, 10.0f);
+    };
+
+    MostRecentResultPanel panel;
+    juce::Image painted (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    juce::Image expected (painted.getFormat(), painted.getWidth(), painted.getHeight(), true);
+    juce::Image boxOnly (painted.getFormat(), painted.getWidth(), painted.getHeight(), true);
+    {
+        juce::Graphics g (painted);
+        panel.paint (g);
+    }
+    {
+        juce::Graphics g (boxOnly);
+        drawBox (g);
+    }
+    {
+        juce::Graphics g (expected);
+        drawBox (g);
+        g.setColour (juce::Colours::white);
+
+        for (const auto& c : captions)
+        {
+            g.setFont (juce::Font (c.fontHeight));
+            g.drawText (c.text, c.area, c.justification, true);
+        }
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Typeface::clearTypefaceCache();
+
+    auto firstDifference = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area) -> std::optional<juce::Point<int>>
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return juce::Point<int> (x, y);
+
+        return {};
+    };
+
+    // Each caption of the reference leaves ink, or the comparison below would prove nothing.
+    for (const auto& c : captions)
+        EXPECT_TRUE (firstDifference (expected, boxOnly, c.area.toNearestInt()).has_value()) << c.text;
+
+    const auto difference = firstDifference (painted, expected, painted.getBounds());
+    EXPECT_FALSE (difference.has_value()) << "first differing pixel at " << difference->toString();
+}
+
+// A stored latency far from the current one (only an edited archive holds such) gives the 32-bit
+// difference's wrapped value, computed without overflow; the sign still follows the comparison.
+TEST (MostRecentResultPanelSums, LatencyDeltaPastTheIntRangeWraps)
+{
+    constexpr auto big = std::numeric_limits<int>::max();
+    constexpr auto small = std::numeric_limits<int>::min();
+
+    const struct
+    {
+        int current, stored;
+        const char* delta;
+    } cases[] = {
+        { big, small, "+-1" },
+        { small, big, "1" },
+        { big, -1, "+-2147483648" },
+        { small, 1, "2147483647" },
+        { big, 0, "+2147483647" },
+        { small, 0, "-2147483648" },
+        { small, small, "0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + " - " + juce::String (c.stored));
+        MostRecentResultPanel panel;
+        panel.setResult (makeValidResult (c.current), makeValidResult (c.stored), true);
+        EXPECT_EQ (tooltipOf (panel, latencySamples), "Stored: " + juce::String (c.stored) + "\nDelta: " + c.delta);
+    }
 }

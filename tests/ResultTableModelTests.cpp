@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 class ResultTableModelTest : public testing::Test
@@ -186,6 +188,68 @@ TEST_F (ResultTableModelTest, CellTextsFollowTheNumberAndTextRules)
     EXPECT_TRUE (line.contains (", 44100, ")) << line;
     EXPECT_TRUE (line.contains (", 470, \"N/A\", \"N/A\", ")) << line;
     EXPECT_TRUE (line.contains ("\"ALSA\", \"Loopback Device 2\", \"\", \"1\", 44100")) << line;
+}
+
+// Only an edited archive holds such values; the sums show and sort as the 32-bit addition
+// wraps them, computed without overflow.
+TEST_F (ResultTableModelTest, SumsPastTheIntRangeWrapAsThirtyTwoBitValues)
+{
+    constexpr auto big = std::numeric_limits<int>::max();
+    constexpr auto small = std::numeric_limits<int>::min();
+
+    const struct
+    {
+        int a, b;
+        const char* shown;
+    } cases[] = {
+        { 200, 300, "500" },
+        { -5, 3, "-2" },
+        { big, 0, "2147483647" },
+        { big, 1, "-2147483648" },
+        { big, big, "-2" },
+        { small, -1, "2147483647" },
+        { small, small, "0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.a) + " + " + juce::String (c.b));
+        freshApplicationDataFolder();
+        ResultTableModel model;
+        auto r = makeSampleResult();
+        r.deviceInputLatencySamples = c.a;
+        r.deviceOutputLatencySamples = c.b;
+        r.numInputs = c.b;
+        r.numOutputs = c.a;
+        model.addResult (r);
+
+        EXPECT_EQ (model.getCellText (0, 17), juce::String (c.shown));
+        EXPECT_EQ (model.getCellText (0, 28), juce::String (c.shown));
+        EXPECT_TRUE (model.csvRowLine (model.results[0]).contains (", " + juce::String (c.shown) + ", "));
+    }
+
+    // Ascending: the wrapped value orders, not the true sum.
+    freshApplicationDataFolder();
+    ResultTableModel model;
+
+    for (auto [a, b] : { std::pair { small, -1 }, std::pair { 0, 0 }, std::pair { big, 1 } })
+    {
+        auto r = makeSampleResult();
+        r.deviceInputLatencySamples = r.numInputs = a;
+        r.deviceOutputLatencySamples = r.numOutputs = b;
+        model.addResult (r);
+    }
+
+    for (int id : { 17, 28 })
+    {
+        model.sort (model.indexOfColumnId (id), true);
+        juce::StringArray order;
+
+        for (int row = 0; row < model.getNumRows(); ++row)
+            order.add (model.getCellText (row, id));
+
+        EXPECT_EQ (order.joinIntoString (" "), "-2147483648 0 2147483647") << id;
+    }
 }
 
 TEST_F (ResultTableModelTest, RowAndColumnIndexesOutsideTheTableChangeNothing)

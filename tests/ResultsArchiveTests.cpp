@@ -1,4 +1,6 @@
+#include "app/IsoTimeStamp.h"
 #include "app/ResultTableModel.h"
+#include "app/TableComponent.h"
 #include "support/SampleResults.h"
 #include "support/PosixEnvironment.h"
 
@@ -6,6 +8,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -27,7 +32,46 @@ protected:
         return "<?xml version=\"1.0\"?>\n<Log_Table_Data_Archive>" + header + "<ROWS>" + rows + "</ROWS></Log_Table_Data_Archive>";
     }
 
-    // What the framework's own XML writer makes of the model, built the plain way.
+    // A row as the file format lists it, attribute by attribute, kept apart from the program's
+    // own field list so that the two can be compared.
+    static std::unique_ptr<juce::XmlElement> referenceRow (const VexoResult& r)
+    {
+        auto e = std::make_unique<juce::XmlElement> ("ROW");
+        e->setAttribute ("dateTime", IsoTimeStamp::format (r.dateTime));
+        e->setAttribute ("deviceTypeName", r.deviceTypeName);
+        e->setAttribute ("deviceName", r.deviceName);
+        e->setAttribute ("measurementType", r.measurementType);
+        e->setAttribute ("sampleRateHz", r.sampleRateHz);
+        e->setAttribute ("bufferSizeSamples", r.bufferSizeSamples);
+        e->setAttribute ("deviceInputLatencySamples", r.deviceInputLatencySamples);
+        e->setAttribute ("deviceOutputLatencySamples", r.deviceOutputLatencySamples);
+        e->setAttribute ("coreAudioDeviceInputLatency", r.coreAudioDeviceInputLatency);
+        e->setAttribute ("coreAudioDeviceOutputLatency", r.coreAudioDeviceOutputLatency);
+        e->setAttribute ("coreAudioInputSafetyOffset", r.coreAudioInputSafetyOffset);
+        e->setAttribute ("coreAudioOutputSafetyOffset", r.coreAudioOutputSafetyOffset);
+        e->setAttribute ("coreAudioInputBufferFrameSize", r.coreAudioInputBufferFrameSize);
+        e->setAttribute ("coreAudioOutputBufferFrameSize", r.coreAudioOutputBufferFrameSize);
+        e->setAttribute ("coreAudioInputStreamLatency", r.coreAudioInputStreamLatency);
+        e->setAttribute ("coreAudioOutputStreamLatency", r.coreAudioOutputStreamLatency);
+        e->setAttribute ("latencySamples", r.latencySamples);
+        e->setAttribute ("returnLevelDb", (double) r.returnLevelDb);
+        e->setAttribute ("noiseFloorDb", (double) r.noiseFloorDb);
+        e->setAttribute ("correlationFactor", (double) r.correlationFactor);
+        e->setAttribute ("validMeasurement", r.validMeasurement ? 1 : 0);
+        e->setAttribute ("deviceRestarted", r.deviceRestarted ? 1 : 0);
+        e->setAttribute ("deviceStopped", r.deviceStopped ? 1 : 0);
+        e->setAttribute ("deviceError", r.deviceError ? 1 : 0);
+        e->setAttribute ("numInputs", r.numInputs);
+        e->setAttribute ("numOutputs", r.numOutputs);
+        e->setAttribute ("activeInput", r.activeInput);
+        e->setAttribute ("bitDepth", r.bitDepth);
+        e->setAttribute ("xRunOccurred", r.xRunOccurred ? 1 : 0);
+        e->setAttribute ("suspectResult", r.suspectResult ? 1 : 0);
+        e->setAttribute ("notes", r.notes);
+        return e;
+    }
+
+    // What the framework's own XML writer makes of the model's header state and rows.
     static juce::MemoryBlock referenceArchive (const ResultTableModel& model)
     {
         juce::XmlElement root ("Log_Table_Data_Archive");
@@ -36,7 +80,7 @@ protected:
         auto* rows = new juce::XmlElement ("ROWS");
 
         for (auto* r : model.results)
-            rows->addChildElement (ResultTableModel::resultToXml (*r).release());
+            rows->addChildElement (referenceRow (*r).release());
 
         root.addChildElement (header);
         root.addChildElement (rows);
@@ -185,6 +229,167 @@ TEST_F (ResultsArchiveTest, DateTimeIsWrittenWithMillisecondsAndTheLocalOffset)
     }
 }
 
+// Instants far from now, before 1970 and outside four-digit years all read back exactly, in
+// UTC and in a zone with daylight saving.
+TEST_F (ResultsArchiveTest, EveryInstantReadsBackToTheMillisecond)
+{
+    const std::vector<std::pair<juce::int64, const char*>> cases = {
+        { -1, "1969-12-31T23:59:59.999Z" },
+        { -999, "1969-12-31T23:59:59.001Z" },
+        { -1000, "1969-12-31T23:59:59.000Z" },
+        { -60000, "1969-12-31T23:59:00.000Z" },
+        { -14182939750, "1969-07-20T20:17:40.250Z" },
+        { -62167219200000, "+0000-01-01T00:00:00.000Z" },
+        { -62167219200001, "-0001-12-31T23:59:59.999Z" },
+        { 253402300799999, "9999-12-31T23:59:59.999Z" },
+        { 253402300800000, "+10000-01-01T00:00:00.000Z" },
+        { 32535215999999, "3000-12-31T23:59:59.999Z" },
+        { 32535216000000, "3001-01-01T00:00:00.000Z" },
+        { std::numeric_limits<juce::int64>::max(), nullptr },
+        { std::numeric_limits<juce::int64>::min(), nullptr },
+    };
+
+    for (auto* zone : { "UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<-0330>3:30" })
+    {
+        const ScopedTimeZone scoped (zone);
+
+        for (auto& [instant, utcText] : cases)
+        {
+            SCOPED_TRACE (juce::String (zone) + " " + juce::String (instant));
+            const auto text = IsoTimeStamp::format (instant);
+            EXPECT_EQ (IsoTimeStamp::parse (text), instant) << text;
+
+            if (utcText != nullptr && juce::String (zone) == "UTC0")
+            {
+                EXPECT_EQ (text, utcText);
+            }
+        }
+
+        juce::Random random (1969);
+
+        for (int i = 0; i < 4000; ++i)
+        {
+            const auto instant = i % 2 == 0 ? random.nextInt64() : random.nextInt64() % 300000000000000;
+            ASSERT_EQ (IsoTimeStamp::parse (IsoTimeStamp::format (instant)), instant) << zone << " " << instant << " " << IsoTimeStamp::format (instant);
+        }
+    }
+}
+
+// The table's Date/Time text never breaks an archive date into local time through the
+// framework, which dereferences a null breakdown on MinGW: where the platform has local time the
+// text is the framework's to the byte, in zones with and without daylight saving.
+TEST_F (ResultsArchiveTest, DateCellTextIsTheFrameworksWhereThereIsLocalTime)
+{
+    // Before 1970, both of CET's changes in 2023, either side of 3000 and of four-digit years.
+    std::vector<juce::int64> instants = { 0, 999, -1, -999, -1000, -1001, -59999, -60000, -60001, -14182939750, 1700000000123,
+                                          1679792399999, 1679792400000, 1698539400000, 1698543000000,
+                                          32535215999999, 32535216000000, 253402300799999, 253402300800000, -62167219200001 };
+
+    juce::Random random (3001);
+
+    for (int i = 0; i < 2000; ++i)
+        instants.push_back (random.nextInt64() % 300000000000000);
+
+    for (auto* zone : { "UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<-0330>3:30", "<+0545>-5:45", "AEST-10AEDT,M10.1.0,M4.1.0/3" })
+    {
+        const ScopedTimeZone scoped (zone);
+
+        for (auto instant : instants)
+            if (instant >= 0)
+                ASSERT_EQ (IsoTimeStamp::toDisplayText (instant), juce::Time (instant).toString (true, true, true, true))
+                    << zone << " " << instant;
+    }
+}
+
+// Before 1970 the framework's own text is wrong (it rounds the second towards zero and shows
+// negative seconds, "23:59:0-61"); the cell shows the second the instant lies in.
+TEST_F (ResultsArchiveTest, DateCellTextBefore1970ShowsTheSecondTheInstantLiesIn)
+{
+    const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
+
+    const struct
+    {
+        juce::int64 instant;
+        const char* shown;
+    } cases[] = {
+        { -1, "1 Jan 1970 0:59:59" },
+        { -999, "1 Jan 1970 0:59:59" },
+        { -1000, "1 Jan 1970 0:59:59" },
+        { -1001, "1 Jan 1970 0:59:58" },
+        { -61000, "1 Jan 1970 0:58:59" },
+        { -14182939750, "20 Jul 1969 21:17:40" },
+        { -14182939000, "20 Jul 1969 21:17:41" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (IsoTimeStamp::toDisplayText (c.instant), juce::String (c.shown)) << c.instant;
+}
+
+// Where the platform has no local time for an archive date (MinGW: before 1970 and after 3000),
+// the cell, the CSV text and the archive read it in UTC, and nothing breaks.
+TEST_F (ResultsArchiveTest, DatesWithoutLocalTimeAreShownInUtc)
+{
+    const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
+    const IsoTimeStamp::ScopedLocalTimeRange mingw (0, 32535215999);
+
+    const struct
+    {
+        juce::int64 instant;
+        const char* shown;
+        const char* archived;
+    } cases[] = {
+        { -14182939750, "20 Jul 1969 20:17:40", "1969-07-20T20:17:40.250Z" },
+        { -1001, "31 Dec 1969 23:59:58", "1969-12-31T23:59:58.999Z" },
+        { -1000, "31 Dec 1969 23:59:59", "1969-12-31T23:59:59.000Z" },
+        { -999, "31 Dec 1969 23:59:59", "1969-12-31T23:59:59.001Z" },
+        { 0, "1 Jan 1970 1:00:00", "1970-01-01T01:00:00.000+01:00" },
+        { 32535215999999, "1 Jan 3001 0:59:59", "3001-01-01T00:59:59.999+01:00" },
+        { 32535216000000, "1 Jan 3001 0:00:00", "3001-01-01T00:00:00.000Z" },
+        { 253402300799999, "31 Dec 9999 23:59:59", "9999-12-31T23:59:59.999Z" },
+    };
+
+    ResultTableModel model (archive());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.instant);
+        EXPECT_EQ (IsoTimeStamp::toDisplayText (c.instant), juce::String (c.shown));
+        EXPECT_EQ (IsoTimeStamp::format (c.instant), juce::String (c.archived));
+        EXPECT_EQ (IsoTimeStamp::parse (c.archived), c.instant);
+        model.addResult (makeSampleResult (c.instant));
+    }
+
+    model.sort (0, true);
+    const auto csvLines = juce::StringArray::fromLines (model.toCsv());
+    ASSERT_EQ (csvLines.size(), (int) std::size (cases) + 1);
+
+    for (int row = 0; row < (int) std::size (cases); ++row)
+    {
+        SCOPED_TRACE (row);
+        EXPECT_EQ (model.getCellText (row, 1), juce::String (cases[row].shown));
+        EXPECT_TRUE (csvLines[row + 1].startsWith ("\"" + juce::String (cases[row].shown) + "\", ")) << csvLines[row + 1];
+    }
+
+    ResultTableModel reloaded (archive());
+    ASSERT_EQ (reloaded.getNumRows(), (int) std::size (cases));
+
+    for (int row = 0; row < reloaded.getNumRows(); ++row)
+        EXPECT_EQ (reloaded.results[row]->dateTime, cases[row].instant);
+}
+
+TEST_F (ResultsArchiveTest, TimeStampsOfOlderArchivesReadAsBefore)
+{
+    const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
+
+    for (auto* text : { "2023-11-14T23:13:20.123+01:00", "2023-03-26T03:30:00.000+01:00", "20231114T231320.123+0100",
+                        "2016-02-16", "2016-02-16T15:03:57,999-02:30", "1970-01-01T00:00:00.000Z", "1969-12-31T23:59:-1.000Z",
+                        "garbage", "", "+", "-12-01-01", "+0001x" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_EQ (IsoTimeStamp::parse (text), juce::Time::fromISO8601 (text).toMilliseconds());
+    }
+}
+
 TEST_F (ResultsArchiveTest, SavedBytesEqualTheFrameworkWriterAfterEveryKindOfChange)
 {
     const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
@@ -198,6 +403,9 @@ TEST_F (ResultsArchiveTest, SavedBytesEqualTheFrameworkWriterAfterEveryKindOfCha
         EXPECT_EQ (written.getSize(), reference.getSize());
         EXPECT_TRUE (written == reference) << written.toString().substring (0, 2000) << "\n----\n"
                                            << reference.toString().substring (0, 2000);
+
+        for (auto* r : model.results)
+            EXPECT_TRUE (ResultTableModel::resultToXml (*r)->isEquivalentTo (referenceRow (*r).get(), false));
     };
 
     model.saveArchive();
@@ -228,6 +436,29 @@ TEST_F (ResultsArchiveTest, SavedBytesEqualTheFrameworkWriterAfterEveryKindOfCha
     model.results[6]->correlationFactor = 1.0e-9f;
     model.saveArchive();
     expectSameBytes ("records changed directly");
+
+    // Each field changed on its own behind the model's back reaches the file at the next save.
+    const auto original = referenceRow (*model.results[7]);
+
+    for (int i = 0; i < original->getNumAttributes(); ++i)
+    {
+        const auto name = original->getAttributeName (i);
+        const auto value = original->getAttributeValue (i);
+        *model.results[7] = *ResultTableModel::resultFromXml (*original);
+        model.saveArchive();
+        juce::XmlElement changed (*original);
+
+        if (name == "dateTime")
+            changed.setAttribute (name, IsoTimeStamp::format (model.results[7]->dateTime + 1));
+        else if (value == "0" || value == "1")
+            changed.setAttribute (name, value == "1" ? "0" : "1");
+        else
+            changed.setAttribute (name, value + "1");
+
+        *model.results[7] = *ResultTableModel::resultFromXml (changed);
+        model.saveArchive();
+        expectSameBytes (name.toRawUTF8());
+    }
 
     model.sort (2, false);
     model.saveArchive();
@@ -483,4 +714,93 @@ TEST_F (ResultsArchiveTest, DamagedArchivesNeverCrashAndAreNeverLost)
     }
 
     EXPECT_GT (unreadable, 50) << "the mutations should break the file often";
+}
+
+//==============================================================================
+// The framework's parser recurses once per nested element; deep nesting must never reach it.
+juce::String nested (const char* tag, int depth, const juce::String& inside = {})
+{
+    return juce::String::repeatedString ("<" + juce::String (tag) + ">", depth) + inside
+           + juce::String::repeatedString ("</" + juce::String (tag) + ">", depth);
+}
+
+TEST_F (ResultsArchiveTest, ArchiveNestedTooDeepIsUnreadableAndKept)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        int rows; // -1: unreadable
+    };
+
+    const auto deepText = juce::String::repeatedString ("<a>", 30000);
+    const std::vector<Case> cases = {
+        { "30,000 nested rows", wrap (nested ("ROW", 30000)), -1 },
+        { "30,000 nested root elements", nested ("Log_Table_Data_Archive", 30000), -1 },
+        { "unclosed nesting", wrap ("<ROW>" + deepText), -1 },
+        { "self-closing at the bottom", wrap (nested ("ROW", 29999, "<ROW/>")), -1 },
+        { "entity that expands into markup", "<!DOCTYPE a [<!ENTITY e \"<b><b/></b>\">]>" + wrap ("<ROW notes=\"&e;\"/>"), -1 },
+        { "entity declared in lower case", "<!DOCTYPE a [<!entity e \"x\">]>" + wrap ("<ROW/>"), -1 },
+        { "200 levels are read", wrap (nested ("ROW", 200)), 1 },
+        { "tags inside a quoted value", wrap ("<ROW notes='" + deepText + "'/><ROW/>"), 2 },
+        { "tags inside a comment", wrap ("<ROW/><!--" + deepText + "-->"), 1 },
+        { "tags inside CDATA", wrap ("<ROW>" + juce::String ("<![CDATA[") + deepText + "]]></ROW>"), 1 },
+        { "many siblings", wrap (juce::String::repeatedString ("<ROW/>", 30000)), 30000 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        freshApplicationDataFolder();
+        writeArchive (c.text);
+        const auto before = bytesOf (archive());
+
+        ResultTableModel model;
+        EXPECT_EQ (model.getNumRows(), juce::jmax (0, c.rows));
+
+        model.headerState = "layout";
+        model.saveArchive();
+
+        if (c.rows < 0)
+        {
+            EXPECT_TRUE (model.headerState == "layout");
+            ASSERT_TRUE (model.getUnreadableArchiveCopy().existsAsFile());
+            EXPECT_TRUE (bytesOf (model.getUnreadableArchiveCopy()) == before);
+        }
+        else
+        {
+            EXPECT_FALSE (model.getUnreadableArchiveCopy().exists());
+        }
+    }
+}
+
+TEST_F (ResultsArchiveTest, HeaderStateNestedTooDeepGivesTheDefaultHeader)
+{
+    const juce::String stored = "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"><COLUMN id=\"2\" visible=\"0\" width=\"80\"/>";
+
+    const std::vector<std::pair<juce::String, bool>> cases = {
+        { stored + "</TABLELAYOUT>", true },
+        { stored + nested ("COLUMN", 40000) + "</TABLELAYOUT>", false },
+        { stored + juce::String::repeatedString ("<x>", 40000), false },
+    };
+
+    for (auto& [state, restored] : cases)
+    {
+        SCOPED_TRACE (state.substring (0, 120));
+        freshApplicationDataFolder();
+        juce::XmlElement header ("TABLE_HEADER");
+        header.setAttribute ("state", state);
+        writeArchive (wrap ("<ROW/>", header.toString (juce::XmlElement::TextFormat().withoutHeader())));
+
+        ResultTableModel model;
+        ASSERT_EQ (model.headerState, state);
+        TableComponent view (&model);
+        auto& h = view.getTable().getHeader();
+
+        EXPECT_EQ (h.getSortColumnId(), restored ? 3 : 1);
+        EXPECT_EQ (h.isSortedForwards(), restored);
+        EXPECT_EQ (h.isColumnVisible (2), ! restored);
+        EXPECT_EQ (model.getSortColumnIndex(), restored ? 2 : 0);
+        EXPECT_EQ (model.isSortedForwards(), restored);
+    }
 }

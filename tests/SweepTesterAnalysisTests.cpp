@@ -158,15 +158,16 @@ TEST (DelayDetection, CleanReturnGivesTheDelayThePatternEnergyAndOneSharpPeak)
     EXPECT_EQ (r.activeInput, "In A");
 
     const auto lines = log.getLines();
-    ASSERT_EQ (lines.size(), 4);
+    ASSERT_EQ (lines.size(), 5);
     EXPECT_EQ (lines[0], "VEXO Measurement: Auto-correlation detection method, reported VEXO = 256, return level = -0.0dB, noise floor = -250.0dB");
     EXPECT_TRUE (lines[1].startsWith ("VEXO Measurement: Ch = 0, correlation avg = "));
     EXPECT_TRUE (lines[1].endsWith (", correlation peak index = 257, number of peaks = 1, test pattern start = 6050, test pattern length = 200"));
     EXPECT_TRUE (lines[1].contains (", correlation peak = 50.1"));
     EXPECT_EQ (lines[2], "VEXO Measurement: Ch = 0, measured VEXO = 256");
+    EXPECT_EQ (lines[3], "VEXO Measurement: Ch = 0, correlation coefficient = 1.00000 (valid from 0.50)");
 
     // 200 glyphs from window index 156: the peak at glyph 101, its neighbours (about 0.978) just below it.
-    const auto chart = lines[3].fromFirstOccurrenceOf ("VEXO Measurement: Ch = 0, correlation chart: | ", false, false);
+    const auto chart = lines[4].fromFirstOccurrenceOf ("VEXO Measurement: Ch = 0, correlation chart: | ", false, false);
     ASSERT_TRUE (chart.endsWith (" |"));
     const auto glyphs = chart.dropLastCharacters (2);
     EXPECT_EQ (glyphs.length(), 200);

@@ -172,19 +172,9 @@ TEST (LoopbackDevice, NoiseNearTheMarginDecidesValidity)
         LoopbackRig rig (settings);
 
         const auto r = rig.measure();
-        const auto clearsMargin = r.returnLevelDb > r.noiseFloorDb + 15.0f;
 
         EXPECT_NEAR (r.noiseFloorDb, -60.0f, 0.5f) << gainDb;
-        EXPECT_EQ (r.validMeasurement, clearsMargin) << gainDb;
-
-        if (r.validMeasurement)
-        {
-            EXPECT_NEAR (r.latencySamples, 500, 1) << gainDb;
-        }
-        else
-        {
-            EXPECT_EQ (r.latencySamples, -1) << gainDb;
-        }
+        EXPECT_EQ (r.latencySamples, r.validMeasurement ? 500 : -1) << gainDb;
 
         sawValid |= r.validMeasurement;
         sawInvalid |= ! r.validMeasurement;
@@ -369,6 +359,149 @@ TEST (LoopbackDevice, DeviceThatCannotCountXRunsStillGivesValidResults)
     EXPECT_FALSE (r.xRunOccurred);
     EXPECT_TRUE (r.validMeasurement);
     EXPECT_EQ (r.latencySamples, 700);
+}
+
+TEST (LoopbackDevice, RestartOntoAnotherDeviceTakesTheResultFromThatDevice)
+{
+    SimulatedLoopbackDevice::Settings otherSettings;
+    otherSettings.inputLatencySamples = 96;
+    otherSettings.outputLatencySamples = 112;
+    otherSettings.bitDepth = 16;
+    otherSettings.inputChannelNames = { "A", "B", "C" };
+    SimulatedLoopbackDevice other ("Other interface", "DirectSound", otherSettings);
+    ASSERT_TRUE (other.open (juce::BigInteger (0b111), juce::BigInteger (0b1), 96000.0, 512).isEmpty());
+
+    auto settings = loopback (500, 250, 250);
+    settings.speedFactor = 1.0;
+    LoopbackRig rig (settings);
+
+    rig.engine->startMeasurement();
+    ASSERT_TRUE (rig.device().injectRestart (&other));
+    ASSERT_TRUE (rig.waitForResults (1));
+
+    const auto r = rig.engine->lastResult;
+    EXPECT_TRUE (r.deviceRestarted);
+    EXPECT_EQ (r.deviceTypeName, "DirectSound");
+    EXPECT_EQ (r.deviceName, "Other interface");
+    EXPECT_EQ (r.sampleRateHz, 96000.0);
+    EXPECT_EQ (r.bufferSizeSamples, 512);
+    EXPECT_EQ (r.deviceInputLatencySamples, 96);
+    EXPECT_EQ (r.deviceOutputLatencySamples, 112);
+    EXPECT_EQ (r.bitDepth, 16);
+    EXPECT_EQ (r.numInputs, 3);
+    EXPECT_EQ (r.numOutputs, 1);
+}
+
+// The device's rate or buffer size changes between two blocks without a restart, as a JACK
+// server's period does: the capture then mixes two set-ups.
+TEST (LoopbackDevice, FormatChangedDuringARunIsReportedAsARestart)
+{
+    struct Case
+    {
+        const char* what;
+        double sampleRate;
+        int bufferSize;
+        bool restart;
+    };
+
+    const Case cases[] = {
+        { "buffer size", 48000.0, 1024, true },
+        { "sample rate", 96000.0, 256, true },
+        { "both", 44100.0, 64, true },
+        { "same values again", 48000.0, 256, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestLogger log;
+        auto settings = loopback (500, 250, 250);
+        settings.speedFactor = 1.0;
+        LoopbackRig rig (settings);
+
+        rig.engine->startMeasurement();
+        ASSERT_TRUE (rig.device().injectFormatChange (c.sampleRate, c.bufferSize)) << c.what;
+        ASSERT_TRUE (rig.waitForResults (1)) << c.what;
+        pumpFor (100);
+        EXPECT_EQ (rig.resultsReceived, 1) << c.what;
+
+        const auto r = rig.engine->lastResult;
+        EXPECT_EQ (r.deviceRestarted, c.restart) << c.what;
+        EXPECT_EQ (r.validMeasurement, ! c.restart) << c.what;
+        EXPECT_FALSE (r.deviceStopped || r.deviceError) << c.what;
+        EXPECT_EQ (r.bufferSizeSamples, c.bufferSize) << c.what;
+        EXPECT_EQ (log.countLines ("VEXO Measurement: VEXO: Audio Device about to start or restart during test"), c.restart ? 1 : 0) << c.what;
+        EXPECT_EQ (log.linesStartingWith ("VEXO Measurement: Ch = ").isEmpty(), c.restart) << c.what;
+
+        // The next run is armed with the new set-up and measures normally.
+        const auto next = rig.measure();
+        EXPECT_TRUE (next.validMeasurement) << c.what;
+        EXPECT_EQ (next.latencySamples, 500) << c.what;
+    }
+}
+
+// A device that goes quiet without reporting anything: the run still ends, as a stop, once the
+// capture is well overdue (half a second of capture plus one second).
+TEST (LoopbackDevice, RunOnADeviceThatFallsSilentEndsAsAStop)
+{
+    enum class Silence
+    {
+        stallsDuringTheRun,
+        stalledBeforeArming,
+        closedItselfBeforeArming
+    };
+
+    const std::pair<Silence, const char*> cases[] = {
+        { Silence::stallsDuringTheRun, "stalls during the run" },
+        { Silence::stalledBeforeArming, "stalled before arming" },
+        { Silence::closedItselfBeforeArming, "closed itself before arming" },
+    };
+
+    for (const auto& [silence, what] : cases)
+    {
+        TestLogger log;
+        auto settings = loopback (500, 250, 250);
+        settings.speedFactor = 1.0;
+        LoopbackRig rig (settings);
+        auto& device = rig.device();
+
+        if (silence == Silence::stalledBeforeArming)
+            device.setStalled (true);
+        else if (silence == Silence::closedItselfBeforeArming)
+            device.close();
+
+        const auto armedAt = juce::Time::getMillisecondCounterHiRes();
+        rig.engine->startMeasurement();
+
+        if (silence == Silence::stallsDuringTheRun)
+        {
+            pumpFor (100);
+            device.setStalled (true);
+        }
+
+        ASSERT_TRUE (rig.waitForResults (1)) << what;
+        const auto endedAfterMs = juce::Time::getMillisecondCounterHiRes() - armedAt;
+        pumpFor (200);
+        EXPECT_EQ (rig.resultsReceived, 1) << what;
+        EXPECT_GE (endedAfterMs, 1000.0 * 24200 / 48000 + 1000.0) << what;
+
+        const auto r = rig.engine->lastResult;
+        EXPECT_TRUE (r.deviceStopped) << what;
+        EXPECT_FALSE (r.deviceRestarted || r.deviceError || r.xRunOccurred || r.validMeasurement) << what;
+        EXPECT_EQ (r.latencySamples, -1) << what;
+        EXPECT_EQ (r.deviceName, "Loopback") << what;
+        EXPECT_EQ (log.countLines ("VEXO Measurement: VEXO: Audio Device stopped during test"), 1) << what;
+        EXPECT_TRUE (log.linesStartingWith ("VEXO Measurement: Ch = ").isEmpty()) << what;
+
+        if (silence != Silence::closedItselfBeforeArming)
+        {
+            // Nothing of the abandoned run is left behind when the device comes back.
+            device.setStalled (false);
+            const auto next = rig.measure();
+            EXPECT_TRUE (next.validMeasurement) << what;
+            EXPECT_EQ (next.latencySamples, 500) << what;
+            EXPECT_EQ (rig.resultsReceived, 2) << what;
+        }
+    }
 }
 
 //==============================================================================

@@ -4,7 +4,13 @@
 #include "support/MessagePump.h"
 #include "support/SimulatedLoopbackDeviceType.h"
 
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+    #include <sanitizer/asan_interface.h>
+#endif
 
 namespace
 {
@@ -203,15 +209,94 @@ TEST (TabComponentDevices, AnAsioTypeWithoutDevicesGivesWayToTheFirstTypeWithDev
     EXPECT_EQ (manager.getCurrentAudioDeviceType(), "DirectSound");
 }
 
+// Without ASIO, JACK wins over the types listed before it, but only while a server runs (the type
+// lists devices); ASIO, even without a driver, still wins over JACK.
+TEST (TabComponentDevices, JackIsPreferredWhenThereIsNoAsioAndItListsADevice)
+{
+    struct Type
+    {
+        const char* name;
+        juce::StringArray devices;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<Type> types;
+        juce::String typeAtConstruction, openedType;
+    };
+
+    const juce::StringArray loopback { "Loopback" };
+
+    const Case cases[] = {
+        { "JACK running", { { "ALSA", loopback }, { "JACK", loopback } }, "JACK", "JACK" },
+        { "no JACK server", { { "ALSA", loopback }, { "JACK", {} } }, {}, "ALSA" },
+        { "ASIO beats JACK", { { "ALSA", loopback }, { "JACK", loopback }, { "ASIO", loopback } }, "ASIO", "ASIO" },
+        { "ASIO without a driver", { { "ALSA", loopback }, { "JACK", loopback }, { "ASIO", {} } }, "ASIO", "ALSA" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TabComponent tabs ([&] (juce::AudioDeviceManager& manager)
+                           {
+                               for (const auto& type : c.types)
+                                   manager.addAudioDeviceType (simulatedType (type.name, type.devices));
+                           });
+        auto& manager = tabs.getDeviceManager();
+        EXPECT_EQ (manager.getCurrentAudioDeviceType(), c.typeAtConstruction);
+
+        // Past the deferred reset, which may switch to another type.
+        pumpFor (200);
+        pumpUntil ([&]
+                   { return manager.getCurrentAudioDevice() != nullptr; },
+                   5000);
+        auto* device = manager.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_EQ (device->getTypeName(), c.openedType);
+        EXPECT_EQ (manager.getCurrentAudioDeviceType(), c.openedType);
+    }
+}
+
 TEST (TabComponentDevices, ContainerDeletedBeforeTheDeferredResetIsLeftAlone)
 {
+    // The container lives in storage of the test's own, so that the memory it leaves behind can be
+    // watched: filled with a pattern once the container is gone, it must still hold the pattern
+    // after the deferred reset has come due.
+    struct Storage
     {
-        TabComponent tabs ([] (juce::AudioDeviceManager& manager)
-                           { manager.addAudioDeviceType (simulatedType ("ASIO")); });
-    }
+        alignas (TabComponent) unsigned char bytes[sizeof (TabComponent)];
+    };
 
-    AlertRecorder::pumpMessages (100);
-    SUCCEED();
+    auto storage = std::make_unique<Storage>();
+    auto* tabs = new (storage->bytes) TabComponent ([] (juce::AudioDeviceManager& manager)
+                                                    { manager.addAudioDeviceType (simulatedType ("ASIO")); });
+    tabs->~TabComponent();
+
+    constexpr unsigned char pattern = 0xa5;
+    std::memset (storage->bytes, pattern, sizeof (storage->bytes));
+
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer a read of the dead container is reported too, where it happens.
+    ASAN_POISON_MEMORY_REGION (storage->bytes, sizeof (storage->bytes));
+#endif
+
+    // Timers come due in order: when this one has run, the container's reset, queued before it
+    // with the same delay, has run too.
+    bool laterCallRan = false;
+    juce::Timer::callAfterDelay (TabComponent::deviceResetDelayMs, [&]
+                                 { laterCallRan = true; });
+    const auto ran = pumpUntil ([&]
+                                { return laterCallRan; },
+                                5000);
+
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION (storage->bytes, sizeof (storage->bytes));
+#endif
+
+    ASSERT_TRUE (ran);
+    EXPECT_TRUE (std::all_of (std::begin (storage->bytes), std::end (storage->bytes), [] (auto b)
+                              { return b == pattern; }));
 }
 
 // The whole chain inside the program: the Main tab arms the engine, the device plays and records,

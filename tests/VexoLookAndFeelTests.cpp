@@ -4,6 +4,7 @@
 #include "gui/VexoLookAndFeel.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace
 {
@@ -41,19 +42,126 @@ TEST_F (VexoLookAndFeelTest, ConstructionRegistersTheFourEmbeddedFonts)
     EXPECT_EQ (faces[3].fullName, "Open Sans Italic");
 }
 
-TEST_F (VexoLookAndFeelTest, LaterTableRowWinsAndUnnamedIdsKeepTheDarkScheme)
+TEST_F (VexoLookAndFeelTest, EveryTableColourTakesEffectLaterRowsWinAndUnnamedIdsKeepTheDarkScheme)
 {
+    // The whole table in row order: colour id, ARGB.
+    const struct
+    {
+        int id;
+        juce::uint32 argb;
+    } rows[] = {
+        { 0x1000100, 0xffbbbbccu }, // 1 TextButton::buttonColourId
+        { 0x1000101, 0xff4444ffu }, // 2 TextButton::buttonOnColourId
+        { 0x1000103, 0xff000000u }, // 3 TextButton::textColourOnId
+        { 0x1000102, 0xff000000u }, // 4 TextButton::textColourOffId
+        { 0x1006501, 0xffbbbbccu }, // 5 ToggleButton::textColourId
+        { 0x1006502, 0xff000000u }, // 6 ToggleButton::tickColourId
+        { 0x1006503, 0xffbbbbccu }, // 7 ToggleButton::tickDisabledColourId
+        { 0x1000d00, 0xffbbbbffu }, // 8 ComboBox::buttonColourId
+        { 0x1000c00, 0x80ffffffu }, // 9 ComboBox::outlineColourId
+        { 0x1000a00, 0xffffffffu }, // 10 ComboBox::textColourId
+        { 0x1000b00, 0xff000000u }, // 11 ComboBox::backgroundColourId
+        { 0x1000e00, 0xc0ffffffu }, // 12 ComboBox::arrowColourId
+        { 0x1006501, 0xff000000u }, // 13 ToggleButton::textColourId
+        { 0x1000200, 0xff000000u }, // 14 TextEditor::backgroundColourId
+        { 0x1000201, 0xffffffffu }, // 15 TextEditor::textColourId
+        { 0x1000202, 0xffffffffu }, // 16 TextEditor::highlightColourId
+        { 0x1000203, 0xff000000u }, // 17 TextEditor::highlightedTextColourId
+        { 0x1000205, 0x00000000u }, // 18 TextEditor::outlineColourId
+        { 0x1000206, 0xffbbbbccu }, // 19 TextEditor::focusedOutlineColourId
+        { 0x1000207, 0x38000000u }, // 20 TextEditor::shadowColourId
+        { 0x1000204, 0xffffffffu }, // 21 CaretComponent::caretColourId
+        { 0x1000280, 0x00000000u }, // 22 Label::backgroundColourId
+        { 0x1000281, 0xffffffffu }, // 23 Label::textColourId
+        { 0x1000282, 0x00000000u }, // 24 Label::outlineColourId
+        { 0x1000283, 0xffffffffu }, // 25 Label::backgroundWhenEditingColourId
+        { 0x1000284, 0xff000000u }, // 26 Label::textWhenEditingColourId
+        { 0x1000285, 0x00000000u }, // 27 Label::outlineWhenEditingColourId
+        { 0x1000400, 0xff303030u }, // 28 ScrollBar::thumbColourId
+        { 0x1000501, 0x4c000000u }, // 29 TreeView::linesColourId
+        { 0x1000500, 0x00000000u }, // 30 TreeView::backgroundColourId
+        { 0x1000502, 0x80ff0000u }, // 31 TreeView::dragAndDropIndicatorColourId
+        { 0x1000700, 0xffffffffu }, // 32 PopupMenu::backgroundColourId
+        { 0x1000600, 0xff000000u }, // 33 PopupMenu::textColourId
+        { 0x1000601, 0xff000000u }, // 34 PopupMenu::headerTextColourId
+        { 0x1000800, 0xffffffffu }, // 35 PopupMenu::highlightedTextColourId
+        { 0x1000900, 0x991111aau }, // 36 PopupMenu::highlightedBackgroundColourId
+        { 0x1002800, 0xffffffffu }, // 37 ListBox::backgroundColourId
+        { 0x1002810, 0x80ffffffu }, // 38 ListBox::outlineColourId
+        { 0x1002820, 0xff000000u }, // 39 ListBox::textColourId
+        { 0x1001200, 0x00000000u }, // 40 Slider::backgroundColourId
+        { 0x1001300, 0xffbbbbccu }, // 41 Slider::thumbColourId
+        { 0x1001310, 0xff555555u }, // 42 Slider::trackColourId
+        { 0x1001311, 0xff9535a5u }, // 43 Slider::rotarySliderFillColourId
+        { 0x1001312, 0xffffd040u }, // 44 Slider::rotarySliderOutlineColourId
+        { 0x1001400, 0xffffffffu }, // 45 Slider::textBoxTextColourId
+        { 0x1001500, 0xff000000u }, // 46 Slider::textBoxBackgroundColourId
+        { 0x1001600, 0xffffffffu }, // 47 Slider::textBoxHighlightColourId
+        { 0x1001700, 0x80ffffffu }, // 48 Slider::textBoxOutlineColourId
+        { 0x1005700, 0xff777777u }, // 49 ResizableWindow::backgroundColourId
+        { 0x1001800, 0xffedededu }, // 50 AlertWindow::backgroundColourId
+        { 0x1001810, 0xff000000u }, // 51 AlertWindow::textColourId
+        { 0x1001820, 0xff666666u }, // 52 AlertWindow::outlineColourId
+        { 0x1001900, 0xffeeeeeeu }, // 53 ProgressBar::backgroundColourId
+        { 0x1001a00, 0xffaaaaeeu }, // 54 ProgressBar::foregroundColourId
+        { 0x1001b00, 0xffeeeebbu }, // 55 TooltipWindow::backgroundColourId
+        { 0x1001c00, 0xff000000u }, // 56 TooltipWindow::textColourId
+        { 0x1001c10, 0x4c000000u }, // 57 TooltipWindow::outlineColourId
+        { 0x1005800, 0x00000000u }, // 58 TabbedComponent::backgroundColourId
+        { 0x1005801, 0xff777777u }, // 59 TabbedComponent::outlineColourId
+        { 0x1005812, 0x80ffffffu }, // 60 TabbedButtonBar::tabOutlineColourId
+        { 0x1005814, 0x90ffffffu }, // 61 TabbedButtonBar::frontOutlineColourId
+        { 0x1005813, 0xd9ffffffu }, // 62 TabbedButtonBar::tabTextColourId
+        { 0x1005815, 0xffffffffu }, // 63 TabbedButtonBar::frontTextColourId
+        { 0x1003200, 0xfff6f8f9u }, // 64 Toolbar::backgroundColourId
+        { 0x1003210, 0x4c000000u }, // 65 Toolbar::separatorColourId
+        { 0x1003220, 0x4c0000ffu }, // 66 Toolbar::buttonMouseOverBackgroundColourId
+        { 0x1003230, 0x800000ffu }, // 67 Toolbar::buttonMouseDownBackgroundColourId
+        { 0x1003240, 0xff000000u }, // 68 Toolbar::labelTextColourId
+        { 0x1003250, 0xffff0000u }, // 69 Toolbar::editingModeOutlineColourId
+        { 0x1001f00, 0xcc1111eeu }, // 70 HyperlinkButton::textColourId
+        { 0x1005400, 0x66000000u }, // 71 GroupComponent::outlineColourId
+        { 0x1005410, 0xff000000u }, // 72 GroupComponent::textColourId
+        { 0x1000540, 0xffffffffu }, // 73 DirectoryContentsDisplayComponent::highlightColourId
+        { 0x1000541, 0xff000000u }, // 74 DirectoryContentsDisplayComponent::textColourId
+        { 0x1000440, 0x66ddddddu }, // 75 LassoComponent::lassoFillColourId
+        { 0x1000441, 0x99111111u }, // 76 LassoComponent::lassoOutlineColourId
+        { 0x1004500, 0xffffffffu }, // 77 CodeEditorComponent::backgroundColourId
+        { 0x1004502, 0xffffffffu }, // 78 CodeEditorComponent::highlightColourId
+        { 0x1004503, 0xff000000u }, // 79 CodeEditorComponent::defaultTextColourId
+        { 0x1007000, 0xffe5e5e5u }, // 80 ColourSelector::backgroundColourId
+        { 0x1007001, 0xff000000u }, // 81 ColourSelector::labelTextColourId
+        { 0x100ad00, 0x00000000u }, // 82 KeyMappingEditorComponent::backgroundColourId
+        { 0x100ad01, 0xff000000u }, // 83 KeyMappingEditorComponent::textColourId
+        { 0x1004100, 0xffffffffu }, // 84 FileSearchPathListComponent::backgroundColourId
+        { 0x1000850, 0xff000000u }, // 85 FileChooserDialogBox::titleTextColourId
+        { 0x1004010, 0xff000000u }, // 86 DrawableButton::textColourId
+        { 0x1100001, 0xff303030u }, // 87 the program's own
+        { 0x1100002, 0xffffd040u }, // 88 the program's own
+        { 0x1100003, 0xff705090u }, // 89 the program's own
+    };
+    static_assert (std::size (rows) == 89);
+
+    for (size_t i = 0; i < std::size (rows); ++i)
+    {
+        // An id set by an earlier row is replaced by the later one.
+        auto expected = rows[i].argb;
+
+        for (auto j = i + 1; j < std::size (rows); ++j)
+            if (rows[j].id == rows[i].id)
+                expected = rows[j].argb;
+
+        EXPECT_EQ (lookAndFeel->findColour (rows[i].id).getARGB(), expected)
+            << "row " << i + 1 << ", id 0x" << juce::String::toHexString (rows[i].id);
+    }
+
     EXPECT_EQ (lookAndFeel->findColour (juce::ToggleButton::textColourId).getARGB(), 0xff000000u);
 
+    // Ids the table does not name keep the base's dark scheme.
     const juce::LookAndFeel_V4 base;
 
     EXPECT_EQ (lookAndFeel->findColour (juce::ComboBox::focusedOutlineColourId), base.findColour (juce::ComboBox::focusedOutlineColourId));
     EXPECT_NE (lookAndFeel->findColour (juce::ComboBox::backgroundColourId), base.findColour (juce::ComboBox::backgroundColourId));
-
-    // First and last rows of the table, and one of the program's own ids.
-    EXPECT_EQ (lookAndFeel->findColour (juce::TextButton::buttonColourId).getARGB(), 0xffbbbbccu);
-    EXPECT_EQ (lookAndFeel->findColour (0x1100003).getARGB(), 0xff705090u);
-    EXPECT_EQ (lookAndFeel->findColour (juce::TooltipWindow::backgroundColourId).getARGB(), 0xffeeeebbu);
 }
 
 TEST_F (VexoLookAndFeelTest, FontGettersScaleWithTheirWidgets)

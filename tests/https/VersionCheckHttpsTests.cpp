@@ -132,6 +132,28 @@ TEST (TrustedVersionServer, MissingOrEmptyVersionFileIsARetrieveFailure)
     EXPECT_EQ (empty.message, retrieveFailed);
 }
 
+// A server that hangs blocks the window no longer than the time-out; then the usual failure box.
+// The server holds each of these connections for 30 s, far longer than the time-out. A trickle is
+// never counted as a stall by the framework's own time-out, so only a bound on the whole request
+// ends it.
+TEST (TrustedVersionServer, HangingServerEndsInTheRetrieveFailureAfterTheTimeOut)
+{
+    const auto server = getVersionServer();
+    ASSERT_GT (server.port, 0);
+
+    for (const auto* mode : { "stall-before-headers", "stall-in-body", "trickle" })
+    {
+        SCOPED_TRACE (mode);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto shown = checkAndReadBox ("https://127.0.0.1:" + juce::String (server.port) + "/" + mode);
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_EQ (shown.message, retrieveFailed);
+        EXPECT_GE (elapsedMs, AboutComponent::versionRequestTimeOutMs - 100);
+        EXPECT_LT (elapsedMs, AboutComponent::versionRequestTimeOutMs + 8000);
+    }
+}
+
 TEST (UntrustedVersionServer, CertificateFromAnUnknownAuthorityIsARetrieveFailure)
 {
     const auto server = getVersionServer();

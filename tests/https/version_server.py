@@ -4,6 +4,10 @@
 Usage: version_server.py FOLDER CERT KEY PORT_FILE LIFETIME_SECONDS
 Listens on a free port, writes that port into PORT_FILE once it accepts connections, and stops by
 itself after LIFETIME_SECONDS.
+
+Three paths imitate a server that hangs, each holding the connection for HOLD_SECONDS:
+/stall-before-headers/... reads the request and never answers; /stall-in-body/... sends the
+headers and then nothing; /trickle/... sends the body slowly, yet fast enough never to look stalled.
 """
 
 import functools
@@ -12,12 +16,38 @@ import os
 import ssl
 import sys
 import threading
+import time
+
+HOLD_SECONDS = 30
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def setup(self):
         self.request.do_handshake()
         super().setup()
+
+    def do_GET(self):
+        mode = self.path.strip("/").split("/")[0]
+
+        if mode == "stall-before-headers":
+            time.sleep(HOLD_SECONDS)
+        elif mode in ("stall-in-body", "trickle"):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(1000 * HOLD_SECONDS))
+            self.end_headers()
+            self.wfile.flush()
+
+            if mode == "stall-in-body":
+                time.sleep(HOLD_SECONDS)
+            else:
+                # 200 bytes a second: above what a stall check counts as stalled.
+                for _ in range(5 * HOLD_SECONDS):
+                    self.wfile.write(b"1" * 40)
+                    self.wfile.flush()
+                    time.sleep(0.2)
+        else:
+            super().do_GET()
 
     def log_message(self, format, *args):
         sys.stderr.write("version server: " + (format % args) + "\n")

@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Asks an X window to close, as a window manager's close button does (WM_DELETE_WINDOW).
 
+Given the program's process id too, asks again every 5 seconds (at most five times) while the
+process lives: on a bare Xvfb without a window manager a request is now and then not acted on,
+while a second one is.
+
 With --hold, interns the window-manager atoms and keeps them alive until killed: on a bare X server
 without a window manager they do not exist, and a program started then never learns them."""
 import ctypes
+import os
 import signal
 import sys
+import time
 
 
 class ClientMessage(ctypes.Structure):
@@ -54,10 +60,29 @@ def main():
     event.client.data[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     event.client.data[1] = 0  # CurrentTime
 
-    if not x.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
-        sys.exit("XSendEvent failed")
-    x.XFlush(display)
+    pid = int(sys.argv[2]) if len(sys.argv) > 2 else None
+
+    for attempt in range(5 if pid else 1):
+        if attempt > 0:
+            print("close request repeated", file=sys.stderr)
+        if not x.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+            sys.exit("XSendEvent failed")
+        x.XFlush(display)
+        if pid is None or not alive_after(pid, 5.0):
+            break
+
     x.XCloseDisplay(display)
+
+
+def alive_after(pid, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            return False
+        time.sleep(0.05)
+    return True
 
 
 if __name__ == "__main__":

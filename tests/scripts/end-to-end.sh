@@ -60,13 +60,17 @@ started=$(date +%s%N)
 "$program" >"$home/program.out" 2>&1 &
 apppid=$!
 
-wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$apppid" --name '^Tarnwick$' | head -n 1) || fail "no window"
+# --all: pid and name must both match, or another program's "Tarnwick" window would do.
+findWindow() { timeout 20 xdotool search --all --sync --onlyvisible --pid "$apppid" --name '^Tarnwick$' | head -n 1; }
+wid=$(findWindow) || fail "no window"
 echo "window shown after $(( ($(date +%s%N) - started) / 1000000 )) ms"
 
 hasPorts() { jack_lsp -s "$server" | grep -qx 'Tarnwick:out_1' && jack_lsp -s "$server" | grep -qx 'Tarnwick:in_1'; }
 waitFor 20 hasPorts || fail "the program opened no JACK ports"
 jack_connect -s "$server" Tarnwick:out_1 Tarnwick:in_1 || fail "cannot connect the loop"
 sleep 0.5
+# The framework may replace the first window it shows once it becomes resizable.
+wid=$(findWindow) || fail "no window"
 
 linesBefore=$(wc -l < "$results")
 
@@ -100,7 +104,7 @@ PY
     [ "$attempt" -lt "$attempts" ] || fail "no valid measurement of $period samples: $verdict"
     sleep 1
     # Close the warning box that explains the failed attempt.
-    for box in $(xdotool search --onlyvisible --pid "$apppid" --name '.' 2>/dev/null); do
+    for box in $(xdotool search --all --onlyvisible --pid "$apppid" --name '.' 2>/dev/null); do
         [ "$box" = "$wid" ] || xdotool key --window "$box" Return 2>/dev/null || true
     done
     sleep 0.3
@@ -118,7 +122,7 @@ xdotool mousemove --window "$wid" 100 $(( height - 15 )) click 1
 sleep 0.3
 import -window "$wid" "$shots/end-to-end-log-tab.png" || true
 
-python3 "$scripts/close-window.py" "$wid"
+python3 "$scripts/close-window.py" "$wid" "$apppid"
 waitFor 20 sh -c "! kill -0 $apppid" || fail "the program did not quit after its window was closed"
 wait "$apppid" || fail "the program ended with an error"
 apppid=""

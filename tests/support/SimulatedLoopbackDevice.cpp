@@ -69,11 +69,45 @@ void SimulatedLoopbackDevice::injectXRuns (int count)
     xRuns += count;
 }
 
-bool SimulatedLoopbackDevice::injectRestart() { return deliver (Event::restart, {}); }
-bool SimulatedLoopbackDevice::injectStop() { return deliver (Event::stop, {}); }
-bool SimulatedLoopbackDevice::injectError (const juce::String& message) { return deliver (Event::error, message); }
+bool SimulatedLoopbackDevice::injectRestart (juce::AudioIODevice* startedDevice)
+{
+    PendingEvent e;
+    e.event = Event::restart;
+    e.startedDevice = startedDevice != nullptr ? startedDevice : this;
+    return deliver (e);
+}
 
-bool SimulatedLoopbackDevice::deliver (Event event, const juce::String& message)
+bool SimulatedLoopbackDevice::injectStop()
+{
+    PendingEvent e;
+    e.event = Event::stop;
+    return deliver (e);
+}
+
+bool SimulatedLoopbackDevice::injectError (const juce::String& message)
+{
+    PendingEvent e;
+    e.event = Event::error;
+    e.message = message;
+    return deliver (e);
+}
+
+bool SimulatedLoopbackDevice::injectFormatChange (double newSampleRate, int newBufferSize)
+{
+    PendingEvent e;
+    e.event = Event::formatChange;
+    e.sampleRate = newSampleRate;
+    e.bufferSize = newBufferSize;
+    return deliver (e);
+}
+
+void SimulatedLoopbackDevice::setStalled (bool shouldStall)
+{
+    stalled = shouldStall;
+    notify();
+}
+
+bool SimulatedLoopbackDevice::deliver (const PendingEvent& event)
 {
     jassert (! isThreadRunning() || juce::Thread::getCurrentThreadId() != getThreadId());
 
@@ -82,8 +116,7 @@ bool SimulatedLoopbackDevice::deliver (Event event, const juce::String& message)
 
     {
         const juce::ScopedLock sl (eventLock);
-        pendingEvent = event;
-        pendingMessage = message;
+        pending = event;
         eventDelivered.reset();
     }
 
@@ -93,7 +126,20 @@ bool SimulatedLoopbackDevice::deliver (Event event, const juce::String& message)
         return false;
 
     const juce::ScopedLock sl (eventLock);
-    return pendingEvent == Event::none;
+    return pending.event == Event::none;
+}
+
+void SimulatedLoopbackDevice::applyFormatChange (double newSampleRate, int newBufferSize)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        currentSampleRate = newSampleRate;
+        currentBufferSize = newBufferSize;
+    }
+
+    // Only the device thread touches these while the device runs.
+    inputBuffer.setSize (inputBuffer.getNumChannels(), newBufferSize);
+    outputBuffer.setSize (outputBuffer.getNumChannels(), newBufferSize);
 }
 
 //==============================================================================
@@ -325,6 +371,8 @@ void SimulatedLoopbackDevice::processChunk (const Settings& s, int numSamples)
 
             in[i] = v;
         }
+
+        addGaussianNoiseAndFaults (in, numSamples, samplesPlayed);
     }
 
     outputBuffer.clear();
@@ -356,41 +404,49 @@ void SimulatedLoopbackDevice::run()
 
     while (! threadShouldExit())
     {
-        Event event;
-        juce::String message;
+        PendingEvent e;
 
         {
             const juce::ScopedLock sl (eventLock);
-            event = pendingEvent;
-            message = pendingMessage;
+            e = pending;
         }
 
-        if (event != Event::none)
+        if (e.event != Event::none)
         {
+            if (e.event == Event::formatChange)
+                applyFormatChange (e.sampleRate, e.bufferSize);
+
             {
                 const juce::ScopedLock sl (callbackLock);
 
                 if (callback != nullptr)
                 {
-                    if (event == Event::restart)
-                        callback->audioDeviceAboutToStart (this);
-                    else if (event == Event::error)
-                        callback->audioDeviceError (message);
+                    if (e.event == Event::restart)
+                        callback->audioDeviceAboutToStart (e.startedDevice);
+                    else if (e.event == Event::error)
+                        callback->audioDeviceError (e.message);
                 }
             }
 
-            if (event == Event::stop)
+            if (e.event == Event::stop)
                 detachCallback();
 
             {
                 const juce::ScopedLock sl (eventLock);
-                pendingEvent = Event::none;
+                pending.event = Event::none;
             }
 
             eventDelivered.signal();
 
-            if (event == Event::stop)
+            if (e.event == Event::stop)
                 break;
+        }
+
+        if (stalled.load())
+        {
+            wait (5);
+            nextDueMs = juce::Time::getMillisecondCounterHiRes();
+            continue;
         }
 
         // Never hold the settings lock while calling out: callbacks ask the device about itself.
@@ -441,4 +497,70 @@ void SimulatedLoopbackDevice::run()
 
     // Nobody waits for an event that can no longer be delivered.
     eventDelivered.signal();
+}
+
+//==============================================================================
+void SimulatedLoopbackDevice::setGaussianNoise (float rms, juce::int64 seed)
+{
+    const juce::ScopedLock sl (lock);
+    gaussianNoiseRms = rms;
+    gaussianNoise.setSeed (seed);
+}
+
+void SimulatedLoopbackDevice::setInputFaults (std::vector<InputFault> faults)
+{
+    const juce::ScopedLock sl (lock);
+    inputFaults = std::move (faults);
+}
+
+void SimulatedLoopbackDevice::addGaussianNoiseAndFaults (float* input, int numSamples, juce::int64 startTime)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (gaussianNoiseRms > 0.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            // Box-Muller; 1 - u keeps the logarithm away from 0.
+            const auto u = 1.0 - gaussianNoise.nextDouble();
+            const auto angle = juce::MathConstants<double>::twoPi * gaussianNoise.nextDouble();
+            input[i] += (float) (std::sqrt (-2.0 * std::log (u)) * std::cos (angle)) * gaussianNoiseRms;
+        }
+    }
+
+    for (const auto& fault : inputFaults)
+    {
+        const auto first = juce::jmax (fault.time, startTime);
+        const auto end = juce::jmin (fault.time + fault.length, startTime + numSamples);
+
+        for (auto t = first; t < end; ++t)
+            input[t - startTime] += fault.value;
+    }
+}
+
+void SimulatedLoopbackDevice::renderWithoutThread (juce::AudioIODeviceCallback& target, int numSamples)
+{
+    jassert (isOpen() && ! playing.load());
+
+    const auto s = getSettings();
+    const auto bufferSize = juce::jmax (1, getCurrentBufferSizeSamples());
+
+    if (reseedNoise.exchange (false))
+        noise.setSeed (s.noiseSeed);
+
+    prepareHistory (s.loopDelaySamples);
+
+    {
+        const juce::ScopedLock sl (callbackLock);
+        callback = &target;
+
+        for (int done = 0; done < numSamples;)
+        {
+            const auto chunk = juce::jmin (numSamples - done, bufferSize, juce::jmax (1, s.loopDelaySamples));
+            processChunk (s, chunk);
+            done += chunk;
+        }
+
+        callback = nullptr;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <vector>
 
 /** An audio device with a loopback cable built in, for tests.
 
@@ -18,10 +19,18 @@
     when the device is not running):
     - injectXRuns: raises the count that getXRunCount reports (at once, from any thread).
     - injectRestart: calls the callback's audioDeviceAboutToStart again, as a driver that resets
-      its stream in place does; the audio carries on.
+      its stream in place does; the audio carries on. Given another (open) device, that device is
+      the one announced, as a driver that hands its stream over to another device does.
     - injectStop: calls audioDeviceStopped and stops calling the callback, as a device that goes
       away does; isPlaying() is false afterwards.
     - injectError: calls audioDeviceError with the message; the audio carries on.
+    - injectFormatChange: takes a new sample rate and buffer size between two blocks without
+      telling the callback, as a JACK server does for a new period; the audio carries on.
+    - setStalled: stops calling the callback without telling it, as a hung driver does; isOpen()
+      and isPlaying() stay true. setStalled (false) resumes.
+    - close() from a test: the device goes away as a JACK device does when its server dies: the
+      callback gets audioDeviceStopped and isOpen() is false, while the device manager still
+      holds the device as its current one.
 
     A delay shorter than the buffer is honoured by calling the callback with chunks no longer
     than the delay (the framework allows callbacks shorter than the buffer size).
@@ -65,9 +74,11 @@ public:
     void setSpeedFactor (double speed);
 
     void injectXRuns (int count = 1);
-    bool injectRestart();
+    bool injectRestart (juce::AudioIODevice* startedDevice = nullptr);
     bool injectStop();
     bool injectError (const juce::String& message);
+    bool injectFormatChange (double newSampleRate, int newBufferSize);
+    void setStalled (bool shouldStall);
 
     /** Number of callbacks made since the device started. */
     juce::int64 getNumCallbacks() const noexcept { return numCallbacks.load(); }
@@ -96,17 +107,51 @@ public:
     int getInputLatencyInSamples() override;
     int getXRunCount() const noexcept override;
 
+    //==============================================================================
+    // Faults in the returned signal, and running without the device thread.
+
+    /** Something added to every active input over a stretch of device time: a click, or a
+        value that is not a number at all (infinity, NaN) or absurdly large. */
+    struct InputFault
+    {
+        juce::int64 time = 0; // device time, in samples since open() or start()
+        int length = 1;
+        float value = 0.0f;
+    };
+
+    /** Seeded Gaussian white noise of this RMS (linear) on every input, beside the uniform
+        noise of the settings; 0 turns it off. Real noise has tails that uniform noise lacks. */
+    void setGaussianNoise (float rms, juce::int64 seed);
+    void setInputFaults (std::vector<InputFault> faults);
+
+    /** Runs the callback for numSamples samples on the calling thread, block after block, as
+        the device thread would; only for a device that is open and not started. Hand the
+        callback its audioDeviceAboutToStart yourself. Deterministic: device time starts at 0
+        at open() and advances only here. */
+    void renderWithoutThread (juce::AudioIODeviceCallback& target, int numSamples);
+
 private:
     enum class Event
     {
         none,
         restart,
         stop,
-        error
+        error,
+        formatChange
+    };
+
+    struct PendingEvent
+    {
+        Event event = Event::none;
+        juce::String message;
+        juce::AudioIODevice* startedDevice = nullptr;
+        double sampleRate = 0.0;
+        int bufferSize = 0;
     };
 
     void run() override;
-    bool deliver (Event event, const juce::String& message);
+    bool deliver (const PendingEvent& event);
+    void applyFormatChange (double newSampleRate, int newBufferSize);
     // Forgets the callback, then tells it that it has stopped, outside the callback lock.
     void detachCallback();
     void processChunk (const Settings& s, int numSamples);
@@ -124,6 +169,7 @@ private:
     juce::String lastError;
     juce::AudioIODeviceCallback* callback = nullptr;
     std::atomic<bool> playing { false };
+    std::atomic<bool> stalled { false };
     std::atomic<int> xRuns { 0 };
     std::atomic<juce::int64> numCallbacks { 0 };
 
@@ -133,9 +179,14 @@ private:
     juce::Random noise;
     std::atomic<bool> reseedNoise { false };
 
+    // Guarded by lock, applied on whichever thread renders.
+    void addGaussianNoiseAndFaults (float* input, int numSamples, juce::int64 startTime);
+    float gaussianNoiseRms = 0.0f;
+    juce::Random gaussianNoise;
+    std::vector<InputFault> inputFaults;
+
     juce::CriticalSection eventLock;
-    Event pendingEvent = Event::none;
-    juce::String pendingMessage;
+    PendingEvent pending;
     juce::WaitableEvent eventDelivered;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedLoopbackDevice)

@@ -9,7 +9,10 @@ void prepareTestDisplay() {}
 
 void prepareTestDisplay()
 {
-    auto* display = XOpenDisplay (nullptr);
+    // Held for the whole run, and reachable (volatile: the store is kept), so that a leak checker
+    // does not count the open connection as lost.
+    static Display* volatile display = nullptr;
+    display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
         return;

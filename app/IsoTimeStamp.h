@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Texts of an instant that never break it into local time unchecked.
+
+    format gives the archive's text: local date and time with milliseconds and the instant's
+    own offset from UTC, "YYYY-MM-DDTHH:MM:SS.mmm+HH:MM", or "Z" for a zero offset.
+
+    Every instant reads back to the millisecond. Where the platform knows no local time for an
+    instant, or its offset is not a whole number of minutes, the text is UTC with "Z". Years
+    outside 0001 to 9999 carry a sign ("+0000", "-0001", "+10000").
+*/
+struct IsoTimeStamp
+{
+    static juce::String format (juce::int64 millisecondsSince1970);
+
+    /** Reads what format writes and whatever the framework's ISO 8601 reader reads (older
+        archives); text that is neither gives 0. */
+    static juce::int64 parse (const juce::String& text);
+
+    /** The text the framework's Time::toString (true, true, true, true) gives, such as
+        "12 Dec 2026 17:04:12", made from a checked local breakdown: the framework breaks an
+        instant into local time without a check, and MinGW's runtime has none before 1970 or
+        after 3000 (a null pointer). Where the platform has no local time for the instant, the
+        same text of its UTC reading. */
+    static juce::String toDisplayText (juce::int64 millisecondsSince1970);
+
+    /** While one exists, the platform counts as having local time only from the first to the
+        last second given (seconds since 1970, UTC), and both texts above follow that: a runtime
+        with a narrow range can be tried on any platform. */
+    class ScopedLocalTimeRange
+    {
+    public:
+        ScopedLocalTimeRange (juce::int64 firstSecond, juce::int64 lastSecond);
+        ~ScopedLocalTimeRange();
+
+    private:
+        juce::int64 previousFirst, previousLast;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedLocalTimeRange)
+    };
+};

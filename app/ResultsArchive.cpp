@@ -1,0 +1,412 @@
+#include "ResultsArchive.h"
+
+#include "app/IsoTimeStamp.h"
+#include "app/SafeFileWriter.h"
+#include "app/XmlNestingLimit.h"
+
+#include <charconv>
+#include <cstring>
+#include <type_traits>
+
+namespace
+{
+//==============================================================================
+/** The one list of a row's attributes: every field of a result, in field order, with the value
+    a float takes when its attribute is absent. Writing, reading and change detection all walk
+    it, so no field can be left out of one of them. */
+template <typename Visit>
+void forEachField (Visit&& visit)
+{
+    using R = VexoResult;
+    visit ("dateTime", &R::dateTime);
+    visit ("deviceTypeName", &R::deviceTypeName);
+    visit ("deviceName", &R::deviceName);
+    visit ("measurementType", &R::measurementType);
+    visit ("sampleRateHz", &R::sampleRateHz);
+    visit ("bufferSizeSamples", &R::bufferSizeSamples);
+    visit ("deviceInputLatencySamples", &R::deviceInputLatencySamples);
+    visit ("deviceOutputLatencySamples", &R::deviceOutputLatencySamples);
+    visit ("coreAudioDeviceInputLatency", &R::coreAudioDeviceInputLatency);
+    visit ("coreAudioDeviceOutputLatency", &R::coreAudioDeviceOutputLatency);
+    visit ("coreAudioInputSafetyOffset", &R::coreAudioInputSafetyOffset);
+    visit ("coreAudioOutputSafetyOffset", &R::coreAudioOutputSafetyOffset);
+    visit ("coreAudioInputBufferFrameSize", &R::coreAudioInputBufferFrameSize);
+    visit ("coreAudioOutputBufferFrameSize", &R::coreAudioOutputBufferFrameSize);
+    visit ("coreAudioInputStreamLatency", &R::coreAudioInputStreamLatency);
+    visit ("coreAudioOutputStreamLatency", &R::coreAudioOutputStreamLatency);
+    visit ("latencySamples", &R::latencySamples);
+    visit ("returnLevelDb", &R::returnLevelDb, -200.0f);
+    visit ("noiseFloorDb", &R::noiseFloorDb, 0.0f);
+    visit ("correlationFactor", &R::correlationFactor, 0.0f);
+    visit ("validMeasurement", &R::validMeasurement);
+    visit ("deviceRestarted", &R::deviceRestarted);
+    visit ("deviceStopped", &R::deviceStopped);
+    visit ("deviceError", &R::deviceError);
+    visit ("numInputs", &R::numInputs);
+    visit ("numOutputs", &R::numOutputs);
+    visit ("activeInput", &R::activeInput);
+    visit ("bitDepth", &R::bitDepth);
+    visit ("xRunOccurred", &R::xRunOccurred);
+    visit ("suspectResult", &R::suspectResult);
+    visit ("notes", &R::notes);
+}
+
+// The type of the field a member pointer names.
+template <typename Member>
+using FieldType = std::remove_cv_t<std::remove_reference_t<decltype (std::declval<VexoResult&>().*std::declval<Member>())>>;
+
+// The archive writer produces exactly the bytes of the framework's XmlElement::writeTo with
+// the default text format, without building elements: row texts can then be kept between
+// saves.
+constexpr int archiveLineWrapLength = 60;
+constexpr const char* archiveNewLine = "\r\n";
+
+bool isLegalXmlChar (juce::uint32 c) noexcept
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+
+    return c < 128 && c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr;
+}
+
+void appendEscaped (std::string& out, const juce::String& text)
+{
+    auto t = text.getCharPointer();
+
+    for (;;)
+    {
+        auto c = (juce::uint32) t.getAndAdvance();
+
+        if (c == 0)
+            break;
+
+        if (isLegalXmlChar (c))
+        {
+            out += (char) c;
+            continue;
+        }
+
+        switch (c)
+        {
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            default:
+                out += "&#";
+                out += std::to_string ((int) c);
+                out += ';';
+                break;
+        }
+    }
+}
+
+/** Writes the attributes of one element the way the framework does: a new line, indented
+        past the tag name, once the attributes of the current line exceed the wrap length. */
+struct AttributeWriter
+{
+    AttributeWriter (std::string& target, int indentation, const char* tagName)
+        : out (target), attributeIndent ((size_t) indentation + std::strlen (tagName) + 1)
+    {
+        out.append ((size_t) indentation, ' ');
+        out += '<';
+        out += tagName;
+    }
+
+    void beginAttribute (const char* name)
+    {
+        if (lineLength > archiveLineWrapLength)
+        {
+            out += archiveNewLine;
+            out.append (attributeIndent, ' ');
+            lineLength = 0;
+        }
+
+        start = out.size();
+        out += ' ';
+        out += name;
+        out += "=\"";
+    }
+
+    void endAttribute()
+    {
+        out += '"';
+        lineLength += (int) (out.size() - start);
+    }
+
+    void text (const char* name, const juce::String& value)
+    {
+        beginAttribute (name);
+        appendEscaped (out, value);
+        endAttribute();
+    }
+
+    void integer (const char* name, int value)
+    {
+        beginAttribute (name);
+        char buffer[16];
+        auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
+        out.append (buffer, result.ptr);
+        endAttribute();
+    }
+
+    void number (const char* name, double value)
+    {
+        // A var's text of a double is the framework's XML text of a double.
+        text (name, juce::var (value).toString());
+    }
+
+    void flag (const char* name, bool value) { integer (name, value ? 1 : 0); }
+
+    void close() { out += "/>"; }
+
+    std::string& out;
+    size_t attributeIndent;
+    size_t start = 0;
+    int lineLength = 0;
+};
+
+std::string makeRowText (const VexoResult& r)
+{
+    std::string text;
+    text.reserve (700);
+
+    AttributeWriter w (text, 4, "ROW");
+
+    auto writeField = [&] (const char* name, auto member, auto...)
+    {
+        using T = FieldType<decltype (member)>;
+        const auto& value = r.*member;
+
+        if constexpr (std::is_same_v<T, juce::int64>)
+            w.text (name, IsoTimeStamp::format (value));
+        else if constexpr (std::is_same_v<T, juce::String>)
+            w.text (name, value);
+        else if constexpr (std::is_same_v<T, bool>)
+            w.flag (name, value);
+        else if constexpr (std::is_same_v<T, int>)
+            w.integer (name, value);
+        else
+            w.number (name, (double) value);
+    };
+
+    forEachField (writeField);
+
+    w.close();
+    return text;
+}
+
+template <typename Value>
+bool sameValue (const Value& a, const Value& b) noexcept
+{
+    // Floating-point fields compare by their bits, so that a NaN or -0 change is noticed too.
+    if constexpr (std::is_floating_point_v<Value>)
+        return std::memcmp (&a, &b, sizeof (Value)) == 0;
+    else
+        return a == b;
+}
+
+bool haveSameFields (const VexoResult& a, const VexoResult& b)
+{
+    bool same = true;
+
+    auto compareField = [&] (const char*, auto member, auto...)
+    { same = same && sameValue (a.*member, b.*member); };
+
+    forEachField (compareField);
+    return same;
+}
+} // namespace
+
+//==============================================================================
+ResultsArchive::ResultsArchive (const juce::File& location)
+    : file (location)
+{
+}
+
+std::unique_ptr<juce::XmlElement> ResultsArchive::rowToXml (const VexoResult& r)
+{
+    auto e = std::make_unique<juce::XmlElement> ("ROW");
+
+    auto setField = [&] (const char* name, auto member, auto...)
+    {
+        using T = FieldType<decltype (member)>;
+        const auto& value = r.*member;
+
+        if constexpr (std::is_same_v<T, juce::int64>)
+            e->setAttribute (name, IsoTimeStamp::format (value));
+        else if constexpr (std::is_same_v<T, bool>)
+            e->setAttribute (name, value ? 1 : 0);
+        else if constexpr (std::is_same_v<T, float>)
+            e->setAttribute (name, (double) value);
+        else
+            e->setAttribute (name, value);
+    };
+
+    forEachField (setField);
+
+    return e;
+}
+
+std::unique_ptr<VexoResult> ResultsArchive::rowFromXml (const juce::XmlElement& e)
+{
+    // Absent attributes give the archive's own defaults, not the record's.
+    auto r = std::make_unique<VexoResult>();
+
+    auto readField = [&] (const char* name, auto member, auto... absent)
+    {
+        using T = FieldType<decltype (member)>;
+        auto& value = r.get()->*member;
+
+        if constexpr (std::is_same_v<T, juce::int64>)
+            value = IsoTimeStamp::parse (e.getStringAttribute (name));
+        else if constexpr (std::is_same_v<T, juce::String>)
+            value = e.getStringAttribute (name);
+        else if constexpr (std::is_same_v<T, bool>)
+            value = readBoolAttribute (e, name);
+        else if constexpr (std::is_same_v<T, int>)
+            value = e.getIntAttribute (name, 0);
+        else if constexpr (std::is_same_v<T, double>)
+            value = e.getDoubleAttribute (name, 0.0);
+        else
+            value = readDoubleAttribute (e, name, absent...);
+    };
+
+    forEachField (readField);
+
+    return r;
+}
+
+float readDoubleAttribute (const juce::XmlElement& element, juce::StringRef name, float defaultValue)
+{
+    return (float) element.getDoubleAttribute (name, (double) defaultValue);
+}
+
+bool readBoolAttribute (const juce::XmlElement& element, juce::StringRef name)
+{
+    return element.getIntAttribute (name, 0) == 1;
+}
+
+void ResultsArchive::load (juce::String& headerState, juce::OwnedArray<VexoResult>& results)
+{
+    // Text nested too deep for the parser counts as damaged, like any other unreadable file.
+    auto root = XmlNestingLimit::isSafeToParse (file) ? juce::XmlDocument (file).getDocumentElement()
+                                                      : nullptr;
+
+    if (root == nullptr)
+    {
+        // Damaged, not merely empty: it must survive the save that follows every start.
+        unreadablePending = file.existsAsFile() && file.getSize() > 0;
+        return;
+    }
+
+    unreadablePending = false;
+
+    if (auto* header = root->getChildByName ("TABLE_HEADER"))
+        headerState = header->getStringAttribute ("state");
+
+    if (auto* rows = root->getChildByName ("ROWS"))
+    {
+        results.clear (true);
+        results.ensureStorageAllocated (rows->getNumChildElements());
+
+        for (auto* row : rows->getChildIterator())
+            results.add (rowFromXml (*row).release());
+    }
+}
+
+bool ResultsArchive::keepCopyOfUnreadableFile()
+{
+    if (! unreadablePending)
+        return true;
+
+    auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)"
+                                     + file.getFileExtension())
+                    .getNonexistentSibling (true);
+
+    if (file.copyFileTo (copy) && copy.getSize() == file.getSize())
+    {
+        unreadablePending = false;
+        unreadableCopy = copy;
+        juce::Logger::writeToLog ("Results archive could not be read; kept it as " + copy.getFullPathName());
+        return true;
+    }
+
+    // Without a copy the damaged file is left alone rather than replaced.
+    if (! unreadableCopyFailed)
+        juce::Logger::writeToLog ("Results archive could not be read nor copied; it is left unchanged: "
+                                  + file.getFullPathName());
+
+    unreadableCopyFailed = true;
+    return false;
+}
+
+void ResultsArchive::save (const juce::String& headerState, const juce::OwnedArray<VexoResult>& results)
+{
+    if (file.getFullPathName().isEmpty() || ! keepCopyOfUnreadableFile())
+        return;
+
+    const auto generation = ++saveGeneration;
+    std::vector<const std::string*> rowTexts;
+    rowTexts.reserve ((size_t) results.size());
+
+    for (auto* r : results)
+    {
+        auto found = rowTextCache.find (r);
+
+        if (found == rowTextCache.end() || ! haveSameFields (found->second.record, *r))
+            found = rowTextCache.insert_or_assign (r, CachedRow { *r, makeRowText (*r), generation }).first;
+
+        found->second.generation = generation;
+        rowTexts.push_back (&found->second.text);
+    }
+
+    for (auto i = rowTextCache.begin(); i != rowTextCache.end();)
+        i = i->second.generation != generation ? rowTextCache.erase (i) : std::next (i);
+
+    std::string header;
+    AttributeWriter headerWriter (header, 2, "TABLE_HEADER");
+    headerWriter.text ("state", headerState);
+    headerWriter.close();
+
+    size_t total = 256 + header.size();
+
+    for (auto* t : rowTexts)
+        total += t->size() + 2;
+
+    std::string text;
+    text.reserve (total);
+    text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Log_Table_Data_Archive>\r\n";
+    text += header;
+    text += "\r\n";
+
+    if (rowTexts.empty())
+    {
+        text += "  <ROWS/>";
+    }
+    else
+    {
+        text += "  <ROWS>";
+
+        for (auto* t : rowTexts)
+        {
+            text += "\r\n";
+            text += *t;
+        }
+
+        text += "\r\n  </ROWS>";
+    }
+
+    text += "\r\n</Log_Table_Data_Archive>\r\n";
+
+    // Only a complete file may replace the archive: a full disk must not destroy it.
+    SafeFileWriter::replaceFile (file, text.data(), text.size());
+}

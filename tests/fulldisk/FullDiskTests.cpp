@@ -1,0 +1,225 @@
+// Runs as root inside its own mount namespace (see tests/scripts/full-disk.sh): every case mounts a
+// small tmpfs, fills it to an exact number of free pages and lets the program save.
+#include "app/MainAppWindow.h"
+#include "app/ResultTableModel.h"
+#include "app/TarnwickApplication.h"
+#include "support/SampleResults.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+const auto pageSize = (juce::int64) sysconf (_SC_PAGESIZE);
+
+juce::int64 pagesFor (juce::int64 bytes) { return (bytes + pageSize - 1) / pageSize; }
+
+/** A tmpfs mounted over a folder for the lifetime of the object. */
+class ScratchDisk
+{
+public:
+    explicit ScratchDisk (const juce::File& mountPoint)
+        : folder (mountPoint)
+    {
+        folder.createDirectory();
+        const auto options = "size=" + std::to_string (2 * 1024 * 1024);
+        mounted = ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", 0, options.c_str()) == 0;
+        error = mounted ? 0 : errno;
+    }
+
+    ~ScratchDisk()
+    {
+        if (mounted)
+            ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    juce::int64 freeBytes() const
+    {
+        struct statvfs s = {};
+        ::statvfs (folder.getFullPathName().toRawUTF8(), &s);
+        return (juce::int64) s.f_bavail * (juce::int64) s.f_frsize;
+    }
+
+    /** Fills the disk with a filler file, then gives back exactly the given number of pages. */
+    void leaveFreePages (juce::int64 pages)
+    {
+        const auto path = filler().getFullPathName().toStdString();
+        const auto fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        ASSERT_GE (fd, 0);
+        std::vector<char> page ((size_t) pageSize, 'f');
+
+        while (::write (fd, page.data(), page.size()) == (ssize_t) page.size())
+        {
+        }
+
+        const auto size = ::lseek (fd, 0, SEEK_END);
+        ASSERT_GE (size, pages * pageSize);
+        ASSERT_EQ (::ftruncate (fd, size - pages * pageSize), 0);
+        ::close (fd);
+        ASSERT_EQ (freeBytes(), pages * pageSize);
+    }
+
+    void makeRoom() { filler().deleteFile(); }
+
+    juce::File filler() const { return folder.getChildFile ("filler"); }
+
+    juce::File folder;
+    bool mounted = false;
+    int error = 0;
+};
+
+juce::MemoryBlock bytesOf (const juce::File& f)
+{
+    juce::MemoryBlock data;
+    f.loadFileAsData (data);
+    return data;
+}
+
+/** Nothing but the expected files: a failed save must not leave its temporary file behind. */
+juce::String fileNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (f.getFileName());
+
+    names.sort (true);
+    return names.joinIntoString (" | ");
+}
+
+juce::File scratchFolder (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
+}
+} // namespace
+
+// Archives below, at and above the file stream's 16384-byte buffer, with every amount of free
+// space from none to enough: the archive is either the complete new text or the old one.
+TEST (FullDisk, ArchiveIsReplacedOnlyByACompleteFile)
+{
+    const std::vector<juce::int64> sizes { 3000, 16383, 16384, 16385, 40000 };
+
+    for (const auto size : sizes)
+    {
+        // Old rows, and a new result whose notes bring the new archive to the wanted size.
+        std::vector<VexoResult> oldRows;
+
+        for (int i = 0; i < (int) size / 1500; ++i)
+            oldRows.push_back (makeSampleResult (1700000000000 + i * 1000, 400 + i));
+
+        auto newRow = makeSampleResult (1800000000000, 999);
+        newRow.notes = {};
+
+        juce::MemoryBlock expected;
+
+        {
+            const auto file = scratchFolder ("reference").getChildFile ("archive.xml");
+            file.getParentDirectory().createDirectory();
+            file.deleteFile();
+            ResultTableModel model (file);
+
+            for (auto& r : oldRows)
+                model.addResult (r);
+
+            model.addResult (newRow);
+            const auto shortBy = size - file.getSize();
+            ASSERT_GE (shortBy, 0);
+            newRow.notes = juce::String::repeatedString ("n", (int) shortBy);
+            model.removeRow (model.getNumRows() - 1);
+            model.addResult (newRow);
+            expected = bytesOf (file);
+            ASSERT_EQ ((juce::int64) expected.getSize(), size);
+        }
+
+        for (juce::int64 free = 0; free <= pagesFor (size) + 1; ++free)
+        {
+            SCOPED_TRACE ("archive of " + juce::String (size) + " bytes, " + juce::String (free) + " pages free");
+            ScratchDisk disk (scratchFolder ("disk"));
+            ASSERT_TRUE (disk.mounted) << std::strerror (disk.error) << " (needs root in a mount namespace)";
+
+            const auto file = disk.folder.getChildFile ("Log table data archive.xml");
+            ResultTableModel model (file);
+
+            for (auto& r : oldRows)
+                model.addResult (r);
+
+            const auto previous = bytesOf (file);
+            ASSERT_GT (previous.getSize(), 0u);
+            disk.leaveFreePages (free);
+
+            model.addResult (newRow);
+
+            if (free < pagesFor (size))
+                EXPECT_TRUE (bytesOf (file) == previous) << "archive is " << file.getSize() << " bytes";
+            else
+                EXPECT_TRUE (bytesOf (file) == expected) << "archive is " << file.getSize() << " bytes";
+
+            EXPECT_EQ (fileNamesIn (disk.folder), "filler | " + file.getFileName());
+
+            // The rows stay in memory, so the next save after room was made writes them all.
+            disk.makeRoom();
+            model.saveArchive();
+            EXPECT_TRUE (bytesOf (file) == expected);
+        }
+    }
+}
+
+// The window writes its settings at close. A settings file that holds more than one page (here a
+// long value kept from the file) is cut short by a full disk unless the save checks its writes.
+TEST (FullDisk, SettingsFileIsReplacedOnlyByACompleteFile)
+{
+    const auto configFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto settingsFile = configFolder.getChildFile ("Tarnwick").getChildFile ("Tarnwick.settings");
+    const auto kept = juce::String::repeatedString ("kept ", 1200);
+    const juce::String stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                "  <VALUE name=\"Kept\" val=\""
+                                + kept + "\"/>\n"
+                                         "  <VALUE name=\"Application\">\n    <Application WindowWidth=\"900\" WindowHeight=\"700\"/>\n"
+                                         "  </VALUE>\n</PROPERTIES>\n";
+
+    for (juce::int64 free = 0; free <= 3; ++free)
+    {
+        SCOPED_TRACE (juce::String (free) + " pages free");
+        ScratchDisk disk (configFolder);
+        ASSERT_TRUE (disk.mounted) << std::strerror (disk.error) << " (needs root in a mount namespace)";
+        ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (settingsFile.replaceWithText (stored));
+        const auto before = settingsFile.loadFileAsString();
+
+        auto app = std::make_unique<TarnwickApplication>();
+        app->initialise ({});
+        app->mainWindow->setSize (1000, 800);
+        disk.leaveFreePages (free);
+        app->shutdown();
+        app.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+        const auto text = settingsFile.loadFileAsString();
+        auto xml = juce::parseXML (text);
+        ASSERT_NE (xml, nullptr) << "settings file cut to " << settingsFile.getSize() << " bytes";
+
+        if (text == before)
+        {
+            // Not enough room: the previous file stays as it was.
+            EXPECT_LT (free, 3);
+            continue;
+        }
+
+        EXPECT_GE (free, pagesFor (settingsFile.getSize()));
+        auto* keptValue = xml->getChildByAttribute ("name", "Kept");
+        ASSERT_NE (keptValue, nullptr);
+        EXPECT_EQ (keptValue->getStringAttribute ("val"), kept);
+        auto* application = xml->getChildByAttribute ("name", "Application");
+        ASSERT_NE (application, nullptr);
+        ASSERT_NE (application->getFirstChildElement(), nullptr);
+        EXPECT_EQ (application->getFirstChildElement()->getIntAttribute ("WindowWidth"), 1000);
+    }
+}
