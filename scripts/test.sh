@@ -17,3 +17,6 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 
 # The unit tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 bash scripts/sanitize.sh
+
+# The Windows program: its unit tests and an end-to-end measurement under Wine.
+bash scripts/windows-test.sh

@@ -31,7 +31,7 @@ TEST_F (ApplicationObject, NamesTheProgramAndAllowsOneInstance)
 
 TEST_F (ApplicationObject, StartUpOpensTheLogWithItsBannerAndMakesItCurrent)
 {
-    ASSERT_TRUE (juce::File ("~").getFileName().startsWith ("tarnwick-home-"));
+    ASSERT_TRUE (appDataFolder().getFullPathName().contains ("tarnwick-home-")) << "not under the test home";
 
     app.initialise ({});
 

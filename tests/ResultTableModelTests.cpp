@@ -1,4 +1,5 @@
 #include "app/ResultTableModel.h"
+#include "support/HostPython.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>
@@ -467,15 +468,7 @@ if rows != expected:
 print("rows", len(rows))
 )"));
 
-    juce::ChildProcess python;
-    ASSERT_TRUE (python.start (juce::StringArray { "python3",
-                                                   scriptFile.getFile().getFullPathName(),
-                                                   csvFile.getFile().getFullPathName(),
-                                                   jsonFile.getFile().getFullPathName() }))
-        << "python3 is needed for this test";
-
-    const auto output = python.readAllProcessOutput();
-    python.waitForProcessToFinish (30000);
-    EXPECT_EQ (python.getExitCode(), 0u) << output;
-    EXPECT_TRUE (output.contains ("rows 4")) << output;
+    const auto python = runPython (scriptFile.getFile(), { csvFile.getFile(), jsonFile.getFile() });
+    EXPECT_EQ (python.exitCode, 0) << python.output;
+    EXPECT_TRUE (python.output.contains ("rows 4")) << python.output;
 }

@@ -2,6 +2,7 @@
 #include "app/ResultTableModel.h"
 #include "app/TableComponent.h"
 #include "support/SampleResults.h"
+#include "support/PosixEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,10 @@ TEST_F (ResultsArchiveTest, DateCellTextIsTheFrameworksWhereThereIsLocalTime)
 // negative seconds, "23:59:0-61"); the cell shows the second the instant lies in.
 TEST_F (ResultsArchiveTest, DateCellTextBefore1970ShowsTheSecondTheInstantLiesIn)
 {
+   #ifdef __MINGW32__
+    GTEST_SKIP() << "MinGW's runtime has no local time before 1970: DatesWithoutLocalTimeAreShownInUtc covers it";
+   #endif
+
     const ScopedTimeZone zone ("CET-1CEST,M3.5.0,M10.5.0/3");
 
     const struct

@@ -3,6 +3,7 @@
 #include "gui/FreeTypeFaces.h"
 #include "gui/FreeTypeFacesImplementation.h"
 #include "gui/FreeTypeHintedFace.h"
+#include "support/DebugOutputCapture.h"
 #include "support/FontFileProbe.h"
 #include "support/TinyTrueTypeFont.h"
 
@@ -30,9 +31,7 @@ protected:
 
     static juce::String linesPrintedBy (const std::function<void()>& action)
     {
-        testing::internal::CaptureStderr();
-        action();
-        return testing::internal::GetCapturedStderr();
+        return captureDebugOutput (action);
     }
 };
 } // namespace

@@ -1,5 +1,9 @@
 #include "support/TestDisplay.h"
 
+#ifdef _WIN32
+// Windows has its own window manager.
+void prepareTestDisplay() {}
+#else
 #include <X11/Xlib.h>
 #include <initializer_list>
 
@@ -20,3 +24,4 @@ void prepareTestDisplay()
     // The connection stays open: a server resets, forgetting its atoms, when its last client leaves.
     XSync (display, False);
 }
+#endif
