@@ -60,6 +60,19 @@ struct Window : public ::testing::Test
 
     std::unique_ptr<TarnwickApplication> app;
 };
+
+// The largest size of the resize limits bounds the whole window: a native frame (Windows) takes
+// its share of it.
+juce::Point<int> sizeWithinTheLimits (const juce::Component& window, int width, int height)
+{
+    constexpr auto largest = 10000;
+    const auto* peer = window.getPeer();
+    const auto frame = peer != nullptr ? peer->getFrameSize() : juce::BorderSize<int>();
+
+    return { width == largest ? width - frame.getLeftAndRight() : width,
+             height == largest ? height - frame.getTopAndBottom() : height };
+}
+
 } // namespace
 
 TEST_F (Window, FirstStartOpensCentredAtTheMinimumAndWritesTheSettingsAtClose)
@@ -141,9 +154,10 @@ TEST_F (Window, StoredSettingsAreReadWithTheirLimits)
         storeSettings (c.attributes);
 
         auto& window = start();
+        const auto expected = sizeWithinTheLimits (window, c.width, c.height);
         EXPECT_FALSE (window.isFullScreen());
-        EXPECT_EQ (window.getWidth(), c.width);
-        EXPECT_EQ (window.getHeight(), c.height);
+        EXPECT_EQ (window.getWidth(), expected.x);
+        EXPECT_EQ (window.getHeight(), expected.y);
         EXPECT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), c.scale);
         stop();
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
@@ -151,8 +165,8 @@ TEST_F (Window, StoredSettingsAreReadWithTheirLimits)
         // What was read is what is written back, so the next start gets sane values.
         auto element = storedApplicationElement();
         ASSERT_NE (element, nullptr);
-        EXPECT_EQ (element->getIntAttribute ("WindowWidth"), c.width);
-        EXPECT_EQ (element->getIntAttribute ("WindowHeight"), c.height);
+        EXPECT_EQ (element->getIntAttribute ("WindowWidth"), expected.x);
+        EXPECT_EQ (element->getIntAttribute ("WindowHeight"), expected.y);
         EXPECT_EQ ((float) element->getDoubleAttribute ("DesktopScaleFactor"), c.scale);
     }
 }
@@ -164,10 +178,11 @@ TEST_F (Window, AHugeStoredSizeIsLimitedBeforeTheFirstPaint)
 
     auto& window = start();
     pumpFor (500);
-    EXPECT_EQ (window.getWidth(), 10000);
-    EXPECT_EQ (window.getHeight(), 10000);
     ASSERT_NE (window.getPeer(), nullptr);
-    EXPECT_EQ (window.getPeer()->getBounds().withZeroOrigin(), juce::Rectangle<int> (10000, 10000));
+    const auto expected = sizeWithinTheLimits (window, 10000, 10000);
+    EXPECT_EQ (window.getWidth(), expected.x);
+    EXPECT_EQ (window.getHeight(), expected.y);
+    EXPECT_EQ (window.getPeer()->getBounds().withZeroOrigin(), juce::Rectangle<int> (expected.x, expected.y));
     stop();
 }
 
