@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Tarnwick needs on Debian 12.
+# Installs what building, running and testing Tarnwick needs on Debian 12, and the further packages
+# named as arguments.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick
     openssl ca-certificates python3 util-linux mount
+    "$@"
 )
 
 missing=()

@@ -10,22 +10,11 @@ third="$build/third-party"
 prefix="$third/prefix"
 toolchain="$PWD/scripts/windows/mingw-w64-x86_64.cmake"
 
-packages=(
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
-    wine wine64 libasound2-plugins dpkg-dev
-    cmake ninja-build juce-modules-source libgtest-dev patch
-    jackd2 xvfb xauth x11-utils xdotool imagemagick python3 util-linux
-)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -ne 0 ] && sudo="sudo"
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# Beside the Linux build's packages (the host tools, the framework's sources, googletest's sources,
+# JACK and the virtual display for the tests under Wine).
+bash scripts/deps.sh \
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev \
+    wine wine64 dpkg-dev patch
 
 # Source packages come through a private apt state: the machine's apt configuration stays untouched.
 apt_dir="$third/apt"
