@@ -6,6 +6,7 @@
 set -euo pipefail
 program="$1"
 scripts="$(cd "$(dirname "$0")" && pwd)"
+. "$scripts/program-helpers.sh"
 depth=40000
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-home-XXXXXX")
@@ -25,16 +26,7 @@ trap cleanup EXIT
 
 fail() { echo "FAIL ($kind): $*"; exit 1; }
 
-waitFor() { # seconds, command...
-    local limit=$(( $1 * 20 )); shift
-    for _ in $(seq 1 "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done
-    return 1
-}
-
-# Without a window manager the window-manager atoms exist only while some client holds them.
-python3 "$scripts/close-window.py" --hold >"$home/holder.out" 2>&1 &
-holderpid=$!
-waitFor 10 grep -q ready "$home/holder.out" || { echo "cannot reach the display"; exit 1; }
+holdWindowManagerAtoms "$home" || { echo "cannot reach the display"; exit 1; }
 
 for kind in elements escaped; do
     rm -rf "$folder"

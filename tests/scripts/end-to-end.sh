@@ -6,6 +6,7 @@ set -euo pipefail
 program="$1"
 shots="${2:-.}"
 scripts="$(cd "$(dirname "$0")" && pwd)"
+. "$scripts/program-helpers.sh"
 period="${TARNWICK_E2E_PERIOD:-256}"
 mkdir -p "$shots"
 
@@ -32,12 +33,6 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; [ -f "$applog" ] && tail -n 40 "$applog"; exit 1; }
 
-waitFor() { # seconds, command...
-    local limit=$(( $1 * 20 )); shift
-    for _ in $(seq 1 "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done
-    return 1
-}
-
 startJack() {
     jackd -n "$server" -R -d dummy -r 48000 -p "$period" >"$home/jackd.log" 2>&1 &
     jackpid=$!
@@ -51,10 +46,7 @@ startJack() {
 
 startJack
 
-# Without a window manager the window-manager atoms exist only while some client holds them.
-python3 "$scripts/close-window.py" --hold >"$home/holder.out" 2>&1 &
-holderpid=$!
-waitFor 10 grep -q ready "$home/holder.out" || fail "cannot reach the display"
+holdWindowManagerAtoms "$home" || fail "cannot reach the display"
 
 started=$(date +%s%N)
 "$program" >"$home/program.out" 2>&1 &

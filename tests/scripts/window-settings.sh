@@ -10,6 +10,7 @@ program="$1"
 mode="$2"
 shots="${3:-.}"
 scripts="$(cd "$(dirname "$0")" && pwd)"
+. "$scripts/program-helpers.sh"
 mkdir -p "$shots"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-window-XXXXXX")
@@ -26,16 +27,7 @@ trap cleanup EXIT
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-waitFor() { # seconds, command...
-    local limit=$(( $1 * 20 )); shift
-    for _ in $(seq 1 "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done
-    return 1
-}
-
-# Without a window manager the window-manager atoms exist only while some client holds them.
-python3 "$scripts/close-window.py" --hold >"$work/holder.out" 2>&1 &
-holderpid=$!
-waitFor 10 grep -q ready "$work/holder.out" || fail "cannot reach the display"
+holdWindowManagerAtoms "$work" || fail "cannot reach the display"
 
 home="" wid=""
 
