@@ -170,6 +170,10 @@ TEST (AboutTab, ClosingTheTabBeforeTheCreditsAreFilledIsSafe)
         about->setSize (840, 466);
     }
 
+    // A call of the same delay made after the deletion runs after the credits' one: once it has
+    // run, the credits' call came due with its tab gone (a use after free fails the sanitizer run).
+    bool laterCallRan = false;
+    juce::Timer::callAfterDelay (100, [&laterCallRan] { laterCallRan = true; });
     AlertRecorder::pumpMessages (300);
-    SUCCEED();
+    EXPECT_TRUE (laterCallRan);
 }
