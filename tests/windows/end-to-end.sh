@@ -152,8 +152,10 @@ PY
     sleep 0.5
 done
 
-# Through Wine's mixer, ALSA and JACK the Windows Audio latency wanders between runs in steps of
-# Wine's 10 ms period (3100 to 5300 samples seen here), so only validity is required of each run.
+# Through Wine's mixer, ALSA and JACK the Windows Audio latency wanders between runs by uneven
+# amounts (about 2950 to 5300 samples seen here, whatever JACK's period, nice level or settle time):
+# Wine's shared-mode buffers hold three 10 ms periods, so a late wake-up of Wine's or the program's
+# audio thread drops or pads input. Only validity is required of each run.
 valid=$(printf '%s\n' "${latencies[@]}" | grep -c '^True|.*|Windows Audio$' || true)
 [ "$valid" -ge 4 ] || fail "fewer than 4 of 5 runs valid on Windows Audio: ${latencies[*]}"
 step "valid Windows Audio runs: $valid of 5; latencies: $(printf '%s\n' "${latencies[@]}" | cut -d'|' -f2 | tr '\n' ' ')"
