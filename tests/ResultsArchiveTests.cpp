@@ -290,14 +290,26 @@ TEST_F (ResultsArchiveTest, DateCellTextIsTheFrameworksWhereThereIsLocalTime)
     for (int i = 0; i < 2000; ++i)
         instants.push_back (random.nextInt64() % 300000000000000);
 
+    // The framework's own text is asked for only where it can give one: MinGW's runtime has no
+    // local time after 3000, and the framework would read through the null it gets.
+   #ifdef __MINGW32__
+    constexpr juce::int64 lastInstantWithLocalTime = 32535215999999;
+   #else
+    constexpr auto lastInstantWithLocalTime = std::numeric_limits<juce::int64>::max();
+   #endif
+
     for (auto* zone : { "UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "<-0330>3:30", "<+0545>-5:45", "AEST-10AEDT,M10.1.0,M4.1.0/3" })
     {
         const ScopedTimeZone scoped (zone);
 
         for (auto instant : instants)
-            if (instant >= 0)
-                ASSERT_EQ (IsoTimeStamp::toDisplayText (instant), juce::Time (instant).toString (true, true, true, true))
-                    << zone << " " << instant;
+        {
+            if (instant < 0 || instant > lastInstantWithLocalTime)
+                continue;
+
+            ASSERT_EQ (IsoTimeStamp::toDisplayText (instant), juce::Time (instant).toString (true, true, true, true))
+                << zone << " " << instant;
+        }
     }
 }
 

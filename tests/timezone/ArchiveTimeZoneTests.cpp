@@ -150,6 +150,10 @@ TEST (ArchiveTimeStamps, DateCellTextIsTheFrameworks)
 
     // Before 1970 the framework's own text is wrong (negative seconds); only later instants compare.
     for (int row = 0; row < model.getNumRows(); ++row)
-        if (model.results[row]->dateTime >= 0)
-            EXPECT_EQ (model.getCellText (row, 1), juce::Time (model.results[row]->dateTime).toString (true, true, true, true));
+    {
+        if (model.results[row]->dateTime < 0)
+            continue;
+
+        EXPECT_EQ (model.getCellText (row, 1), juce::Time (model.results[row]->dateTime).toString (true, true, true, true));
+    }
 }
