@@ -106,13 +106,13 @@ grep -q '<ROW ' "$archive" || fail "the archive holds no row"
 
 xdotool mousemove --window "$wid" 1 1
 sleep 0.3
-import -window "$wid" "$shots/end-to-end-main-tab.png" || true
+timeout 30 import -window "$wid" "$shots/end-to-end-main-tab.png" || true
 
 # The Log tab's button is the second one of the tab bar at the bottom.
 read -r _ height < <(xdotool getwindowgeometry "$wid" | awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }')
 xdotool mousemove --window "$wid" 100 $(( height - 15 )) click 1
 sleep 0.3
-import -window "$wid" "$shots/end-to-end-log-tab.png" || true
+timeout 30 import -window "$wid" "$shots/end-to-end-log-tab.png" || true
 
 python3 "$scripts/close-window.py" "$wid" "$apppid"
 waitFor 20 sh -c "! kill -0 $apppid" || fail "the program did not quit after its window was closed"

@@ -128,7 +128,7 @@ zoom() {
     [ "$(geometry)" = "840x640" ] || fail "first start opened $(geometry)"
     xdotool mousemove --window "$wid" 1 1
     sleep 0.3
-    import -window "$wid" "$shots/zoom-1.0.png" || true
+    timeout 30 import -window "$wid" "$shots/zoom-1.0.png" || true
 
     # The zoom-in button sits 47 pixels left of and 25 above the bottom-right corner, in logical
     # pixels; on screen its place grows with the zoom.
@@ -139,13 +139,13 @@ zoom() {
             "$(awk -v z="$scale" 'BEGIN { printf "%d", (640 - 15) * (z - 0.1) }')" click 1
         expected=$(awk -v z="$scale" 'BEGIN { printf "%dx%d", 840 * z + 0.5, 640 * z + 0.5 }')
         if ! waitFor 5 sh -c "xdotool getwindowgeometry $wid 2>/dev/null | grep -q 'Geometry: $expected\$'"; then
-            import -window root "$shots/zoom-failed.png" || true
+            timeout 30 import -window root "$shots/zoom-failed.png" || true
             fail "after zoom $scale the window is $(geometry), expected $expected (mouse: $(xdotool getmouselocation); window $wid; screen in zoom-failed.png)"
         fi
     done
     xdotool mousemove --window "$wid" 1 1
     sleep 0.3
-    import -window "$wid" "$shots/zoom-1.3.png" || true
+    timeout 30 import -window "$wid" "$shots/zoom-1.3.png" || true
 
     closeAndWait
     read -r width height fullScreen scale < <(written)
