@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program as a user runs it, under Wine: Wine's audio goes through ALSA, whose default
 # PCM is made a JACK PCM on a private JACK server (dummy back-end); the program's output port is
-# wired to its own input port. The Windows Audio warning box is dismissed, "Measure VEXO" is
-# clicked five times, and the window is closed normally.
+# wired to its own input port. The Windows Audio warning box is dismissed, the sample rate is made
+# 48 kHz, "Measure VEXO" is clicked five times, and the window is closed normally.
 # Usage: end-to-end.sh Tarnwick.exe PREFIX SHOTS   (PREFIX: a Wine prefix made afresh; needs a display)
 set -euo pipefail
 program="$1"
@@ -59,8 +59,14 @@ waitFor() { # seconds, command...
 
 step() { echo "$(date +%T) $*"; }
 
-# Wine mixes at 44.1 kHz with a 10 ms period.
-jackd -n "$server" -d dummy -r 44100 -p 441 >"$home/jackd.log" 2>&1 &
+# The runs are made at 48 kHz, where Wine's 10 ms period, JACK's period and the program's default
+# buffer are all 480 samples: every tick hands over one whole buffer. (At 44.1 kHz Wine's 441-sample
+# packets beat against the 480-sample buffer, and any late wake-up moves the loop by a few samples.)
+# A virtual machine pauses now and then and its processors resume at different moments: the server
+# and Wine share one processor so that a pause holds them alike, and the server runs synchronously so
+# that it never starts a cycle before Wine's JACK clients have finished the last one.
+cpu=$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')
+taskset -c "$cpu" jackd -S -n "$server" -d dummy -r 48000 -p 480 >"$home/jackd.log" 2>&1 &
 jackpid=$!
 waitFor 10 jack_lsp -s "$server" || { cat "$home/jackd.log"; fail "jackd did not start"; }
 
@@ -73,11 +79,12 @@ archive="$folder/Log table data archive.xml"
 settings="$folder/Tarnwick.settings"
 
 step "starting the program"
-wine "$program" >"$home/program.out" 2>&1 &
+taskset -c "$cpu" wine "$program" >"$home/program.out" 2>&1 &
 apppid=$!
 
 tarnwickWindows() { xdotool search --onlyvisible --name '^Tarnwick$' 2>/dev/null || true; }
-width() { xdotool getwindowgeometry "$1" | awk '/Geometry/ { split($2, s, "x"); print s[1] }'; }
+size() { xdotool getwindowgeometry "$1" 2>/dev/null | awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }'; }
+width() { size "$1" | cut -d' ' -f1; }
 
 # The main window is 840 pixels wide; Wine may replace its X window while the program sets it up.
 findMain() {
@@ -89,16 +96,23 @@ waitFor 60 findMain || fail "no main window"
 step "main window shown"
 
 # Opening the default Windows Audio device takes a while of probing; then the warning box comes.
+# Wine's short-lived windows while the main window is set up are not it: the box keeps its size.
 findBox() {
+    local w first
     box=""
-    for w in $(tarnwickWindows); do [ "$(width "$w")" != 840 ] && box="$w"; done
+    for w in $(tarnwickWindows); do
+        first=$(size "$w")
+        [ -n "$first" ] && [ "${first%% *}" != 840 ] || continue
+        sleep 0.5
+        [ "$(size "$w")" = "$first" ] && box="$w"
+    done
     [ -n "$box" ]
 }
 waitFor 90 findBox || fail "no Windows Audio warning box"
 step "warning box shown: $(xdotool getwindowgeometry "$box" | tr -s ' \n' ' ')"
 sleep 1
-import -window "$box" "$shots/wine-windows-audio-warning.png" || true
-read -r boxWidth boxHeight < <(xdotool getwindowgeometry "$box" | awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }')
+timeout 30 import -window "$box" "$shots/wine-windows-audio-warning.png" || true
+read -r boxWidth boxHeight < <(size "$box") || fail "the warning box went away before it was dismissed"
 # The box's only button, "OK", sits at the bottom in the middle.
 xdotool mousemove --window "$box" $(( boxWidth / 2 )) $(( boxHeight - 41 )) click 1
 waitFor 10 sh -c "! xdotool getwindowname $box" || fail "the warning box did not close"
@@ -120,8 +134,15 @@ wireLoop() {
 }
 waitFor 60 wireLoop || fail "no JACK loop: $(jack_lsp -s "$server" -c | tr '\n' ' ')"
 step "loop wired: $(jack_lsp -s "$server" -c | tr -s ' \n' ' ')"
-# Wine's and JACK's buffers take a few seconds after the device opens to reach their steady fill.
-sleep 3
+
+# The default device opens at 44.1 kHz; "Next sample rate" (16, 396, 144, 24) makes it 48 kHz, which
+# reopens Wine's streams as new JACK clients.
+xdotool mousemove --window "$main" 80 520 click 1
+sleep 4
+waitFor 60 wireLoop || fail "no JACK loop at 48 kHz: $(jack_lsp -s "$server" -c | tr '\n' ' ')"
+step "48 kHz, loop wired again"
+# The program's input reserve, Wine's and JACK's buffers find their steady fill in the first seconds.
+sleep 20
 
 lines() { [ -f "$results" ] && wc -l <"$results" || echo 0; }
 linesBefore=$(lines)
@@ -139,7 +160,7 @@ import csv, sys
 rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8"), skipinitialspace=True))
 header = next(r for r in reversed(rows) if r and r[0] == "Date/Time")
 last = dict(zip(header, rows[-1]))
-print(last["Valid"], last["Measured VEXO"], last["Type"], sep="|")
+print(last["Valid"], last["Measured VEXO"], last["Type"], last["Sample Rate"], sep="|")
 PY
 )
     step "run $run: $verdict"
@@ -152,13 +173,11 @@ PY
     sleep 0.5
 done
 
-# Through Wine's mixer, ALSA and JACK the Windows Audio latency wanders between runs by uneven
-# amounts (about 2950 to 5300 samples seen here, whatever JACK's period, nice level or settle time):
-# Wine's shared-mode buffers hold three 10 ms periods, so a late wake-up of Wine's or the program's
-# audio thread drops or pads input. Only validity is required of each run.
-valid=$(printf '%s\n' "${latencies[@]}" | grep -c '^True|.*|Windows Audio$' || true)
-[ "$valid" -ge 4 ] || fail "fewer than 4 of 5 runs valid on Windows Audio: ${latencies[*]}"
-step "valid Windows Audio runs: $valid of 5; latencies: $(printf '%s\n' "${latencies[@]}" | cut -d'|' -f2 | tr '\n' ' ')"
+# One and the same latency in at least 4 of the 5 runs, each of them valid.
+read -r sameRuns latency < <(printf '%s\n' "${latencies[@]}" | grep '^True|[0-9]*|Windows Audio|48000$' | cut -d'|' -f2 \
+                              | sort | uniq -c | sort -rn | head -n 1) || true
+[ "${sameRuns:-0}" -ge 4 ] || fail "no latency in at least 4 of 5 valid Windows Audio runs at 48 kHz: ${latencies[*]}"
+step "Windows Audio at 48 kHz: $latency samples in $sameRuns of 5 valid runs: ${latencies[*]}"
 
 rows=$(grep -o '<ROW ' "$archive" | wc -l)
 [ "$rows" -ge 5 ] || fail "the archive holds $rows rows, not 5"
@@ -173,12 +192,12 @@ PY
 
 xdotool mousemove --window "$main" 1 1
 sleep 0.5
-import -window "$main" "$shots/wine-main-tab.png" || fail "no screenshot of the Main tab"
+timeout 30 import -window "$main" "$shots/wine-main-tab.png" || fail "no screenshot of the Main tab"
 read -r _ height < <(xdotool getwindowgeometry "$main" | awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }')
 # The Log tab's button is the second one of the tab bar at the bottom.
 xdotool mousemove --window "$main" 100 $(( height - 15 )) click 1
 sleep 1
-import -window "$main" "$shots/wine-log-tab.png" || fail "no screenshot of the Log tab"
+timeout 30 import -window "$main" "$shots/wine-log-tab.png" || fail "no screenshot of the Log tab"
 
 python3 "$here/../scripts/close-window.py" "$main"
 waitFor 30 sh -c "! kill -0 $apppid" || fail "the program did not quit after its window was closed"
@@ -188,4 +207,4 @@ apppid=""
 grep -q 'WindowWidth="840"' "$settings" || fail "window settings not written: $(cat "$settings" 2>/dev/null)"
 python3 -c 'import sys; sys.exit(not open(sys.argv[1], "rb").read().endswith(b"Shutting down app\r\n" + b"*" * 58 + b"\n\n\r\n"))' "$applog" \
     || fail "the closing lines are not the last lines of the application log"
-step "end to end under Wine: warning box, $valid valid runs, results file, archive, settings, closing lines"
+step "end to end under Wine: warning box, $latency samples in $sameRuns runs, results file, archive, settings, closing lines"
