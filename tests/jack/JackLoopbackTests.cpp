@@ -417,6 +417,36 @@ TEST (JackServerLost, KilledWhileIdleMeasureDoesNothing)
     EXPECT_TRUE (log.linesStartingWith ("VEXO Measurement:").isEmpty());
 }
 
+// A fresh server with the Main tab on it, the tab's output wired to its own input.
+struct LoopOnFreshServer
+{
+    JackServer server { 256 };
+    TestLogger log;
+    MainTabOnJack rig;
+};
+
+// Clicks "Measure VEXO" on the loop and lets the run get under way.
+static testing::AssertionResult startRun (LoopOnFreshServer& loop)
+{
+    if (! loop.server.isRunning())
+        return testing::AssertionFailure() << "jackd did not start";
+
+    if (loop.rig.openError.isNotEmpty())
+        return testing::AssertionFailure() << loop.rig.openError;
+
+    if (! loop.server.connect ("Tarnwick:out_1", "Tarnwick:in_1"))
+        return testing::AssertionFailure() << "no loop";
+
+    pumpFor (300);
+    loop.rig.clickMeasure();
+
+    if (! loop.rig.busy())
+        return testing::AssertionFailure() << "the run did not start";
+
+    pumpFor (100);
+    return testing::AssertionSuccess();
+}
+
 // Seen before: one kill in four left the tab busy for good. A frozen server never says a word,
 // so only the engine's own deadline ends that run.
 TEST (JackServerLost, DuringARunEndsItAsAStop)
@@ -424,18 +454,11 @@ TEST (JackServerLost, DuringARunEndsItAsAStop)
     for (const auto* how : { "killed", "killed", "killed", "killed", "frozen" })
     {
         const auto frozen = juce::String (how) == "frozen";
-        JackServer server (256);
-        ASSERT_TRUE (server.isRunning()) << "jackd did not start";
-
-        TestLogger log;
-        MainTabOnJack rig;
-        ASSERT_EQ (rig.openError, "");
-        ASSERT_TRUE (server.connect ("Tarnwick:out_1", "Tarnwick:in_1"));
-        pumpFor (300);
-
-        rig.clickMeasure();
-        ASSERT_TRUE (rig.busy()) << how;
-        pumpFor (100);
+        LoopOnFreshServer loop;
+        auto& server = loop.server;
+        auto& log = loop.log;
+        auto& rig = loop.rig;
+        ASSERT_TRUE (startRun (loop)) << how;
 
         if (frozen)
             server.freeze();
@@ -475,18 +498,10 @@ TEST (JackServerLost, DuringARunEndsItAsAStop)
 
 TEST (JackBufferSize, ChangedDuringARunIsReportedAsARestart)
 {
-    JackServer server (256);
-    ASSERT_TRUE (server.isRunning()) << "jackd did not start";
-
-    TestLogger log;
-    MainTabOnJack rig;
-    ASSERT_EQ (rig.openError, "");
-    ASSERT_TRUE (server.connect ("Tarnwick:out_1", "Tarnwick:in_1"));
-    pumpFor (300);
-
-    rig.clickMeasure();
-    ASSERT_TRUE (rig.busy());
-    pumpFor (100);
+    LoopOnFreshServer loop;
+    auto& log = loop.log;
+    auto& rig = loop.rig;
+    ASSERT_TRUE (startRun (loop));
     // The run cannot end while this blocks the message thread, so the change lands inside it.
     ASSERT_TRUE (runTool ({ "jack_bufsize", "1024" }));
 
