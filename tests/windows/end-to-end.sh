@@ -193,7 +193,7 @@ PY
 xdotool mousemove --window "$main" 1 1
 sleep 0.5
 timeout 30 import -window "$main" "$shots/wine-main-tab.png" || fail "no screenshot of the Main tab"
-read -r _ height < <(xdotool getwindowgeometry "$main" | awk '/Geometry/ { split($2, s, "x"); print s[1], s[2] }')
+read -r _ height < <(size "$main") || fail "the main window went away"
 # The Log tab's button is the second one of the tab bar at the bottom.
 xdotool mousemove --window "$main" 100 $(( height - 15 )) click 1
 sleep 1
