@@ -141,6 +141,34 @@ xdotool mousemove --window "$main" 80 520 click 1
 sleep 4
 waitFor 60 wireLoop || fail "no JACK loop at 48 kHz: $(jack_lsp -s "$server" -c | tr '\n' ' ')"
 step "48 kHz, loop wired again"
+
+# Processes of this test's Wine prefix among those pgrep finds.
+ofThisPrefix() {
+    local p
+    for p in $(pgrep "$@"); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
+    done
+    true
+}
+
+# Windows runs its audio engine and a program's audio threads ahead of everything else; Wine leaves
+# thread priorities to the process. The program's threads other than its main one (which paints and
+# analyses) are made real-time below JACK's clients, and the main thread gets a processor of its own
+# where there is one: a measurement's analysis must not delay the loop it measures.
+pid=$(ofThisPrefix -x Tarnwick.exe | head -n 1)
+[ -n "$pid" ] || fail "no Tarnwick.exe process in this prefix"
+realTime=0
+for task in /proc/"$pid"/task/*; do
+    tid=${task##*/}
+    [ "$tid" = "$pid" ] && continue
+    chrt -p "$tid" 2>/dev/null | grep -q SCHED_FIFO && continue
+    chrt -f -p 3 "$tid" 2>/dev/null && realTime=$(( realTime + 1 ))
+done
+for ws in $(ofThisPrefix wineserver); do chrt -f -p 3 "$ws" 2>/dev/null && realTime=$(( realTime + 1 )); done
+guiCpu=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
+taskset -pc "$guiCpu" "$pid" >/dev/null || fail "the main thread cannot be moved to processor $guiCpu"
+step "audio on processor $cpu ($realTime threads real-time), main thread on processor $guiCpu"
+
 # The program's input reserve, Wine's and JACK's buffers find their steady fill in the first seconds.
 sleep 20
 
