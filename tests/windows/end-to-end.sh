@@ -65,7 +65,8 @@ step() { echo "$(date +%T) $*"; }
 # A virtual machine pauses now and then and its processors resume at different moments: the server
 # and Wine share one processor so that a pause holds them alike, and the server runs synchronously so
 # that it never starts a cycle before Wine's JACK clients have finished the last one.
-cpu=$(python3 -c 'import os; print(max(os.sched_getaffinity(0)))')
+# The loop runs on the highest processor the test may use, the program's main thread on the lowest.
+read -r guiCpu cpu < <(python3 -c 'import os; a = os.sched_getaffinity(0); print(min(a), max(a))')
 taskset -c "$cpu" jackd -S -n "$server" -d dummy -r 48000 -p 480 >"$home/jackd.log" 2>&1 &
 jackpid=$!
 waitFor 10 jack_lsp -s "$server" || { cat "$home/jackd.log"; fail "jackd did not start"; }
@@ -165,7 +166,6 @@ for task in /proc/"$pid"/task/*; do
     chrt -f -p 3 "$tid" 2>/dev/null && realTime=$(( realTime + 1 ))
 done
 for ws in $(ofThisPrefix wineserver); do chrt -f -p 3 "$ws" 2>/dev/null && realTime=$(( realTime + 1 )); done
-guiCpu=$(python3 -c 'import os; print(min(os.sched_getaffinity(0)))')
 taskset -pc "$guiCpu" "$pid" >/dev/null || fail "the main thread cannot be moved to processor $guiCpu"
 step "audio on processor $cpu ($realTime threads real-time), main thread on processor $guiCpu"
 
