@@ -7,7 +7,9 @@ program="$1"
 shots="${2:-.}"
 scripts="$(cd "$(dirname "$0")" && pwd)"
 . "$scripts/program-helpers.sh"
-period="${TARNWICK_E2E_PERIOD:-256}"
+# Longer than the 5-80 ms stalls of the virtual machines this runs on, which make the dummy
+# back-end's timer late (an xrun) in almost every run at short periods.
+period="${TARNWICK_E2E_PERIOD:-2048}"
 mkdir -p "$shots"
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-home-XXXXXX")
