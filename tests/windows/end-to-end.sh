@@ -59,15 +59,19 @@ waitFor() { # seconds, command...
 
 step() { echo "$(date +%T) $*"; }
 
-# The runs are made at 48 kHz, where Wine's 10 ms period, JACK's period and the program's default
-# buffer are all 480 samples: every tick hands over one whole buffer. (At 44.1 kHz Wine's 441-sample
-# packets beat against the 480-sample buffer, and any late wake-up moves the loop by a few samples.)
-# A virtual machine pauses now and then and its processors resume at different moments: the server
-# and Wine share one processor so that a pause holds them alike, and the server runs synchronously so
-# that it never starts a cycle before Wine's JACK clients have finished the last one.
+# The runs are made at 48 kHz, where Wine's 10 ms period and the program's default buffer are both
+# 480 samples and JACK's period is two of them: every tick hands over whole buffers. (At 44.1 kHz
+# Wine's 441-sample packets beat against the 480-sample buffer, and any late wake-up moves the loop
+# by a few samples.)
+# The virtual machines this runs on stall all their processors for 5-80 ms twice a second. After a
+# stall longer than its period the dummy back-end restarts its clock from that moment, out of step
+# with Wine's own 10 ms timer, and now and then such a shift made the loop a period longer for good;
+# a 20 ms period rides out most stalls. Their processors also resume at different moments: the
+# server and Wine share one processor so that a stall holds them alike, and the server runs
+# synchronously so that it never starts a cycle before Wine's JACK clients have finished the last one.
 # The loop runs on the highest processor the test may use, the program's main thread on the lowest.
 read -r guiCpu cpu < <(python3 -c 'import os; a = os.sched_getaffinity(0); print(min(a), max(a))')
-taskset -c "$cpu" jackd -S -n "$server" -d dummy -r 48000 -p 480 >"$home/jackd.log" 2>&1 &
+taskset -c "$cpu" jackd -S -n "$server" -d dummy -r 48000 -p 960 >"$home/jackd.log" 2>&1 &
 jackpid=$!
 waitFor 10 jack_lsp -s "$server" || { cat "$home/jackd.log"; fail "jackd did not start"; }
 
