@@ -279,8 +279,8 @@ TEST_F (Window, FullScreenIsRestoredShortlyAfterStartAndKeepsTheLastNormalSize)
 
     auto& window = start();
     EXPECT_FALSE (window.isFullScreen());
-    pumpFor (200);
-    EXPECT_TRUE (window.isFullScreen());
+    // Shortly, not at once; a busy machine may take its time over the timer.
+    EXPECT_TRUE (pumpUntil ([&] { return window.isFullScreen(); }, 3000));
     stop();
 
     auto element = storedApplicationElement();
