@@ -95,7 +95,13 @@ ResultTableModel::ResultTableModel (const juce::File& archiveLocation)
     openArchive();
 }
 
-ResultTableModel::~ResultTableModel() = default;
+ResultTableModel::~ResultTableModel()
+{
+    // Rows measured while the saves failed are otherwise lost at exit. Whoever is told of
+    // failures may be gone by now.
+    if (archive.lastSaveFailed())
+        archive.save (headerState, results);
+}
 
 juce::File ResultTableModel::getDefaultArchiveFile()
 {
@@ -362,7 +368,12 @@ void ResultTableModel::loadArchive()
     archive.load (headerState, results);
 }
 
-void ResultTableModel::saveArchive()
+juce::Result ResultTableModel::saveArchive()
 {
-    archive.save (headerState, results);
+    auto result = archive.save (headerState, results);
+
+    if (result.failed() && onArchiveSaveFailed != nullptr)
+        onArchiveSaveFailed (result.getErrorMessage());
+
+    return result;
 }

@@ -29,7 +29,9 @@ void TarnwickApplication::initialise (const juce::String&)
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
+    // The framework's own writer (timer, destructor) would replace the file with a cut-off copy
+    // on a full disk; SafeFileWriter saves it instead.
+    options.doNotSave = true;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
 
