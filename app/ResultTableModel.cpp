@@ -2,6 +2,7 @@
 
 #include "app/IsoTimeStamp.h"
 #include "app/ResultSums.h"
+#include "app/SafeFileWriter.h"
 
 #include <algorithm>
 
@@ -113,6 +114,10 @@ juce::File ResultTableModel::getDefaultArchiveFile()
 void ResultTableModel::openArchive()
 {
     const auto& archiveFile = archive.getFile();
+
+    // Nothing else removes the temporary copies of saves cut short (the program killed halfway).
+    if (archiveFile.getFullPathName().isNotEmpty())
+        SafeFileWriter::removeLeftOverCopies (archiveFile);
 
     if (archiveFile.getFullPathName().isNotEmpty() && archiveFile.exists())
         loadArchive();

@@ -36,6 +36,12 @@ juce::File linkedTargetOf (const juce::File& link)
     return folder.getChildFile (link.getNativeLinkedTarget());
 }
 
+bool isRegularFile (const juce::File& f)
+{
+    struct stat info = {};
+    return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
 /** Writes the whole file through a new descriptor: the permissions are set before the first
     byte, and every step's own error is the reason given. */
 juce::Result writeNewFile (const juce::File& file, const struct stat* replaced, const void* data, size_t numBytes)
@@ -104,6 +110,15 @@ juce::Result resolveLinks (const juce::File& file, juce::File& resolved)
    #endif
 
     return juce::Result::ok();
+}
+
+bool isLeftOverCopyName (const juce::String& name, const juce::String& prefix, const juce::String& extension)
+{
+    if (! name.startsWith (prefix) || ! name.endsWith (extension))
+        return false;
+
+    const auto digits = name.substring (prefix.length(), name.length() - extension.length());
+    return digits.isNotEmpty() && digits.containsOnly ("0123456789abcdef");
 }
 } // namespace
 
@@ -210,4 +225,32 @@ juce::Result SafeFileWriter::saveIfNeeded (juce::PropertiesFile& settings)
         settings.setNeedsToBeSaved (false);
 
     return result;
+}
+
+void SafeFileWriter::removeLeftOverCopies (const juce::File& target)
+{
+    juce::File file;
+
+    if (target == juce::File() || resolveLinks (target, file).failed())
+        return;
+
+    // The framework's temporary file name: the file's own name, "_temp", lower-case hex digits,
+    // its own extension.
+    const auto prefix = file.getFileNameWithoutExtension() + "_temp";
+    const auto extension = file.getFileExtension();
+
+    for (auto& f : file.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+    {
+        if (! isLeftOverCopyName (f.getFileName(), prefix, extension))
+            continue;
+
+       #if ! JUCE_WINDOWS
+        const auto plainFile = isRegularFile (f);
+       #else
+        const auto plainFile = f.existsAsFile() && ! f.isSymbolicLink();
+       #endif
+
+        if (plainFile && f.deleteFile())
+            juce::Logger::writeToLog ("Removed a left-over temporary copy: " + f.getFullPathName());
+    }
 }

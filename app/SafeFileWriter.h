@@ -21,4 +21,8 @@ struct SafeFileWriter
         stay marked as changed until a save succeeds; the framework's own writer must be kept off
         with PropertiesFile::Options::doNotSave. */
     static juce::Result saveIfNeeded (juce::PropertiesFile& settings);
+
+    /** Removes the temporary copies that saves of the target cut short (the program killed
+        halfway) left beside the file the target names. */
+    static void removeLeftOverCopies (const juce::File& target);
 };

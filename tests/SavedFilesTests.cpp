@@ -1,5 +1,5 @@
 // How the archive and the settings file are replaced on disk: through links, with their
-// permissions.
+// permissions, and the temporary copies that saves cut short leave behind.
 #include "app/MainAppWindow.h"
 #include "app/ResultTableModel.h"
 #include "app/SafeFileWriter.h"
@@ -213,5 +213,86 @@ TEST (SavedFiles, SymlinkedSettingsStayALinkAndTheirTargetIsUpdated)
     EXPECT_NE (xml->getChildByAttribute ("name", "Kept"), nullptr);
     EXPECT_NE (xml->getChildByAttribute ("name", "Application"), nullptr) << target.loadFileAsString();
     EXPECT_EQ (statOf (target).st_mode & 07777, 0600u);
+}
+#endif
+
+// A save cut short leaves "<name>_temp<hex><extension>" beside the file. At start the program
+// removes exactly those of its archive and its settings, and nothing else.
+TEST (SavedFiles, LeftOverTemporaryCopiesAreRemovedAtStart)
+{
+    const auto folder = freshApplicationDataFolder();
+    ASSERT_TRUE (folder.createDirectory());
+
+    const juce::StringArray leftOvers { "Log table data archive_temp1a2b3c4d.xml",
+                                        "Log table data archive_temp0.xml",
+                                        "Log table data archive_tempffffffff.xml",
+                                        "Tarnwick_temp7e.settings" };
+
+    const juce::StringArray nearMisses { "Log table data archive_temp.xml",
+                                         "Log table data archive_temp12g4.xml",
+                                         "Log table data archive_temp1A2B.xml",
+                                         "Log table data archive_temp1a2b_2.xml",
+                                         "Log table data archive_temp1a2b.xml.bak",
+                                         "Log table data archive_temp1a2b.txt",
+                                         "log table data archive_temp1a2b.xml",
+                                         "Log table data archive temp1a2b.xml",
+                                         "Log table data archive (unreadable).xml",
+                                         "Other_temp1a2b.xml",
+                                         "Tarnwick_temp7e.settings~",
+                                         "Tarnwick_temp7e.xml" };
+
+    for (auto& name : leftOvers)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("cut off <"));
+
+    for (auto& name : nearMisses)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("keep"));
+
+    // A folder with a matching name is no copy.
+    ASSERT_TRUE (folder.getChildFile ("Log table data archive_temp5.xml").getChildFile ("inside").createDirectory());
+
+   #if ! JUCE_WINDOWS
+    // Nor is a link with a matching name, nor the file it points to.
+    link ("Other_temp1a2b.xml", folder.getChildFile ("Tarnwick_temp8.settings"));
+   #endif
+
+    auto app = std::make_unique<TarnwickApplication>();
+    app->initialise ({});
+
+    for (auto& name : leftOvers)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+
+    for (auto& name : nearMisses)
+        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "keep") << name;
+
+    EXPECT_TRUE (folder.getChildFile ("Log table data archive_temp5.xml").getChildFile ("inside").isDirectory());
+
+   #if ! JUCE_WINDOWS
+    EXPECT_TRUE (folder.getChildFile ("Tarnwick_temp8.settings").isSymbolicLink());
+   #endif
+
+    app->shutdown();
+    app.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+#if ! JUCE_WINDOWS
+// The copies are made beside the file a link names, so that is where they are looked for.
+TEST (SavedFiles, LeftOverCopiesBesideALinkedArchiveAreRemoved)
+{
+    const auto folder = freshApplicationDataFolder();
+    const auto realFolder = folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (realFolder.createDirectory());
+    ASSERT_TRUE (archiveIn (realFolder).replaceWithText (""));
+    link (archiveIn (realFolder).getFullPathName(), archiveIn (folder));
+
+    const auto leftOver = realFolder.getChildFile ("Log table data archive_temp2c.xml");
+    const auto besideTheLink = folder.getChildFile ("Log table data archive_temp2c.xml");
+    ASSERT_TRUE (leftOver.replaceWithText ("cut off <"));
+    ASSERT_TRUE (besideTheLink.replaceWithText ("cut off <"));
+
+    ResultTableModel model (archiveIn (folder));
+
+    EXPECT_FALSE (leftOver.exists());
+    EXPECT_TRUE (besideTheLink.exists()) << "only the folder where copies are made is cleaned";
 }
 #endif
