@@ -11,6 +11,9 @@ constexpr juce::uint32 groupTitleColour = 0xffe0e0e0;
 
 LogTab::LogTab()
 {
+    resultsModel.onArchiveSaveFailed = [this] (const juce::String& reason)
+    { warnArchiveNotSaved (reason); };
+
     table = std::make_unique<TableComponent> (&resultsModel);
     addAndMakeVisible (*table);
     table->setName ("new component");
@@ -60,6 +63,7 @@ LogTab::LogTab()
 
 LogTab::~LogTab()
 {
+    resultsModel.onArchiveSaveFailed = nullptr;
     table.reset();
 
     for (auto* group : { &logTableGroup, &logFolderGroup, &applicationLogGroup, &resultsFileGroup })
@@ -138,6 +142,22 @@ juce::File LogTab::applicationLogFile()
 
     const auto& logger = TarnwickApplication::getApp().appLogger;
     return logger != nullptr ? logger->getLogFile() : juce::File();
+}
+
+void LogTab::warnArchiveNotSaved (const juce::String& reason)
+{
+    // One box a run: every later save tries again, and the log has each failure streak.
+    if (archiveWarningShown)
+        return;
+
+    archiveWarningShown = true;
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                            "The results could not be saved",
+                                            "The results table could not be saved to\n"
+                                                + resultsModel.getArchiveFile().getFullPathName() + "\n(" + reason + ").\n\n"
+                                                + "The results stay in the table, and are saved with the next measurement "
+                                                  "or when the program closes, once there is room on the disk.",
+                                            "OK");
 }
 
 bool LogTab::confirm (const juce::String& title, const juce::String& message)

@@ -66,6 +66,9 @@ private:
     static bool confirm (const juce::String& title, const juce::String& message);
     static juce::File applicationLogFile();
     static void emptyFile (const juce::File&);
+    void warnArchiveNotSaved (const juce::String& reason);
+
+    bool archiveWarningShown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogTab)
 };

@@ -75,7 +75,9 @@ MainAppWindow::~MainAppWindow()
     if (auto* settings = getUserSettings())
     {
         settings->setValue ("Application", applicationSettings.get());
-        SafeFileWriter::saveIfNeeded (*settings);
+
+        if (auto saved = SafeFileWriter::saveIfNeeded (*settings); saved.failed())
+            juce::Logger::writeToLog ("Settings could not be saved to " + settings->getFile().getFullPathName() + ": " + saved.getErrorMessage());
     }
 
     applicationSettings.reset();

@@ -2,6 +2,7 @@
 
 #include "app/IsoTimeStamp.h"
 #include "app/ResultSums.h"
+#include "app/SafeFileWriter.h"
 
 #include <algorithm>
 
@@ -95,7 +96,13 @@ ResultTableModel::ResultTableModel (const juce::File& archiveLocation)
     openArchive();
 }
 
-ResultTableModel::~ResultTableModel() = default;
+ResultTableModel::~ResultTableModel()
+{
+    // Rows measured while the saves failed are otherwise lost at exit. Whoever is told of
+    // failures may be gone by now.
+    if (archive.lastSaveFailed())
+        archive.save (headerState, results);
+}
 
 juce::File ResultTableModel::getDefaultArchiveFile()
 {
@@ -107,6 +114,10 @@ juce::File ResultTableModel::getDefaultArchiveFile()
 void ResultTableModel::openArchive()
 {
     const auto& archiveFile = archive.getFile();
+
+    // Nothing else removes the temporary copies of saves cut short (the program killed halfway).
+    if (archiveFile.getFullPathName().isNotEmpty())
+        SafeFileWriter::removeLeftOverCopies (archiveFile);
 
     if (archiveFile.getFullPathName().isNotEmpty() && archiveFile.exists())
         loadArchive();
@@ -362,7 +373,12 @@ void ResultTableModel::loadArchive()
     archive.load (headerState, results);
 }
 
-void ResultTableModel::saveArchive()
+juce::Result ResultTableModel::saveArchive()
 {
-    archive.save (headerState, results);
+    auto result = archive.save (headerState, results);
+
+    if (result.failed() && onArchiveSaveFailed != nullptr)
+        onArchiveSaveFailed (result.getErrorMessage());
+
+    return result;
 }

@@ -5,6 +5,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 /** Orders two results by one column; a backwards sort swaps the operands instead of negating
@@ -83,8 +84,14 @@ public:
     //==============================================================================
     void buildColumns();
 
-    /** Rewrites the whole archive from the header state and the rows. */
-    void saveArchive();
+    /** Rewrites the whole archive from the header state and the rows. When that fails the
+        previous file stays, the rows stay here, onArchiveSaveFailed hears the reason, and every
+        later save (the last one at destruction) tries again. */
+    juce::Result saveArchive();
+
+    /** Told of every failed archive save, with the reason; set by the component that shows the
+        table, which tells the user. */
+    std::function<void (const juce::String& reason)> onArchiveSaveFailed;
 
     /** Replaces the header state and the rows from the archive. */
     void loadArchive();

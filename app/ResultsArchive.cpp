@@ -349,11 +349,26 @@ bool ResultsArchive::keepCopyOfUnreadableFile()
     return false;
 }
 
-void ResultsArchive::save (const juce::String& headerState, const juce::OwnedArray<VexoResult>& results)
+juce::Result ResultsArchive::save (const juce::String& headerState, const juce::OwnedArray<VexoResult>& results)
 {
-    if (file.getFullPathName().isEmpty() || ! keepCopyOfUnreadableFile())
-        return;
+    if (file.getFullPathName().isEmpty())
+        return juce::Result::ok();
 
+    const auto result = keepCopyOfUnreadableFile() ? writeFile (headerState, results)
+                                                   : juce::Result::fail ("It could not be read, and no copy of it could be kept");
+
+    // A full disk fails every save until room is made: one line for the whole streak.
+    if (result.failed() && ! saveFailing)
+        juce::Logger::writeToLog ("Results archive could not be saved to " + file.getFullPathName() + ": " + result.getErrorMessage());
+    else if (result.wasOk() && saveFailing)
+        juce::Logger::writeToLog ("Results archive saved again: " + file.getFullPathName());
+
+    saveFailing = result.failed();
+    return result;
+}
+
+juce::Result ResultsArchive::writeFile (const juce::String& headerState, const juce::OwnedArray<VexoResult>& results)
+{
     const auto generation = ++saveGeneration;
     std::vector<const std::string*> rowTexts;
     rowTexts.reserve ((size_t) results.size());
@@ -408,5 +423,5 @@ void ResultsArchive::save (const juce::String& headerState, const juce::OwnedArr
     text += "\r\n</Log_Table_Data_Archive>\r\n";
 
     // Only a complete file may replace the archive: a full disk must not destroy it.
-    SafeFileWriter::replaceFile (file, text.data(), text.size());
+    return SafeFileWriter::replaceFile (file, text.data(), text.size());
 }

@@ -24,8 +24,13 @@ public:
         changes neither. */
     void load (juce::String& headerState, juce::OwnedArray<VexoResult>& rows);
 
-    /** Writes the header state and the rows; the previous file stays when that fails. */
-    void save (const juce::String& headerState, const juce::OwnedArray<VexoResult>& rows);
+    /** Writes the header state and the rows; the previous file stays when that fails, and the
+        result holds the reason. The first failure after a success is logged, and so is the
+        next success. */
+    juce::Result save (const juce::String& headerState, const juce::OwnedArray<VexoResult>& rows);
+
+    /** True while the rows saved last are not in the file. */
+    bool lastSaveFailed() const { return saveFailing; }
 
     /** Where the last unreadable file was kept before it was replaced (none when it never
         happened). */
@@ -36,6 +41,7 @@ public:
 
 private:
     bool keepCopyOfUnreadableFile();
+    juce::Result writeFile (const juce::String& headerState, const juce::OwnedArray<VexoResult>& rows);
 
     juce::File file;
 
@@ -50,6 +56,7 @@ private:
     std::unordered_map<const VexoResult*, CachedRow> rowTextCache;
     juce::uint32 saveGeneration = 0;
 
+    bool saveFailing = false;
     bool unreadablePending = false;
     bool unreadableCopyFailed = false;
     juce::File unreadableCopy;

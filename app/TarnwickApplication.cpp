@@ -1,6 +1,7 @@
 #include "TarnwickApplication.h"
 
 #include "app/MainAppWindow.h"
+#include "app/SafeFileWriter.h"
 #include "app/SettingsFileGuard.h"
 
 TarnwickApplication::TarnwickApplication() = default;
@@ -29,9 +30,14 @@ void TarnwickApplication::initialise (const juce::String&)
     options.osxLibrarySubFolder = "Application Support";
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
+    // The framework's own writer (timer, destructor) would replace the file with a cut-off copy
+    // on a full disk; SafeFileWriter saves it instead.
+    options.doNotSave = true;
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    // A save cut short (the program killed halfway) leaves its temporary copy beside the file.
+    SafeFileWriter::removeLeftOverCopies (options.getDefaultFile());
 
     // Settings nested too deep for the framework's parser would crash every start. When such a
     // file cannot be removed, this run goes without stored settings.

@@ -1,4 +1,5 @@
 #include "app/MainAppWindow.h"
+#include "app/SafeFileWriter.h"
 #include "app/TarnwickApplication.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,11 @@ TEST_F (ApplicationObject, SettingsLiveInTheProgramsFolderAsXml)
     EXPECT_FALSE (options.commonToAllUsers);
     EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
 
+    // Only the program's own writer saves them: the framework's leaves the file alone.
     settings->setValue ("Key", "value");
-    ASSERT_TRUE (settings->saveIfNeeded());
+    settings->saveIfNeeded();
+    EXPECT_FALSE (settings->getFile().exists());
+    ASSERT_TRUE (SafeFileWriter::saveIfNeeded (*settings));
     auto xml = juce::parseXML (settings->getFile());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "PROPERTIES");

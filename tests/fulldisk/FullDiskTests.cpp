@@ -1,9 +1,13 @@
 // Runs as root inside its own mount namespace (see tests/scripts/full-disk.sh): every case mounts a
 // small tmpfs, fills it to an exact number of free pages and lets the program save.
+#include "app/LogTab.h"
 #include "app/MainAppWindow.h"
 #include "app/ResultTableModel.h"
+#include "app/SafeFileWriter.h"
 #include "app/TarnwickApplication.h"
+#include "support/AlertRecorder.h"
 #include "support/SampleResults.h"
+#include "support/TestLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,15 @@ juce::String fileNamesIn (const juce::File& folder)
 juce::File scratchFolder (const juce::String& name)
 {
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
+}
+
+juce::File configFolder() { return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory); }
+
+int rowsIn (const juce::File& archive)
+{
+    auto xml = juce::parseXML (archive);
+    auto* rows = xml != nullptr ? xml->getChildByName ("ROWS") : nullptr;
+    return rows != nullptr ? rows->getNumChildElements() : -1;
 }
 } // namespace
 
@@ -198,7 +211,16 @@ TEST (FullDisk, SettingsFileIsReplacedOnlyByACompleteFile)
         app->initialise ({});
         app->mainWindow->setSize (1000, 800);
         disk.leaveFreePages (free);
-        app->shutdown();
+        juce::StringArray failures;
+
+        {
+            TestLogger log;
+            app->shutdown();
+            failures = log.linesStartingWith ("Settings could not be saved");
+        }
+
+        // The test logger put back the program's own, which goes now.
+        juce::Logger::setCurrentLogger (nullptr);
         app.reset();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
@@ -208,10 +230,13 @@ TEST (FullDisk, SettingsFileIsReplacedOnlyByACompleteFile)
 
         if (text == before)
         {
-            // Not enough room: the previous file stays as it was.
+            // Not enough room: the previous file stays as it was, and the log says why.
             EXPECT_LT (free, 3);
+            EXPECT_EQ (failures.joinIntoString ("\n"), "Settings could not be saved to " + settingsFile.getFullPathName() + ": No space left on device");
             continue;
         }
+
+        EXPECT_TRUE (failures.isEmpty()) << failures.joinIntoString ("\n");
 
         EXPECT_GE (free, pagesFor (settingsFile.getSize()));
         auto* keptValue = xml->getChildByAttribute ("name", "Kept");
@@ -222,4 +247,109 @@ TEST (FullDisk, SettingsFileIsReplacedOnlyByACompleteFile)
         ASSERT_NE (application->getFirstChildElement(), nullptr);
         EXPECT_EQ (application->getFirstChildElement()->getIntAttribute ("WindowWidth"), 1000);
     }
+}
+
+// A measurement that cannot be saved is told once in a box and logged once with the reason; later
+// failures only try again. Once room is made, the next measurement, or the close, writes every
+// row kept in the table.
+TEST (FullDisk, AFailedArchiveSaveIsToldOnceAndEveryRowIsWrittenOnceThereIsRoom)
+{
+    for (const auto atClose : { false, true })
+    {
+        SCOPED_TRACE (atClose ? "room made before the close" : "room made before the next measurement");
+        ScratchDisk disk (configFolder());
+        ASSERT_TRUE (disk.mounted) << std::strerror (disk.error) << " (needs root in a mount namespace)";
+
+        AlertRecorder recorder;
+        TestLogger log;
+        auto tab = std::make_unique<LogTab>();
+        const auto archive = tab->resultsModel.getArchiveFile();
+        ASSERT_TRUE (archive.isAChildOf (disk.folder));
+
+        tab->addResult (makeSampleResult (1700000000000, 1));
+        ASSERT_EQ (rowsIn (archive), 1);
+
+        disk.leaveFreePages (0);
+        tab->addResult (makeSampleResult (1700000001000, 2));
+        tab->addResult (makeSampleResult (1700000002000, 3));
+        tab->resultsModel.setCellText (0, TableComponent::notesColumnId, "edited on a full disk");
+        AlertRecorder::pumpMessages();
+
+        EXPECT_EQ (rowsIn (archive), 1);
+        ASSERT_EQ (recorder.alerts.size(), 1u);
+        EXPECT_EQ (recorder.alerts[0].icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_TRUE (recorder.alerts[0].message.contains (archive.getFullPathName())) << recorder.alerts[0].message;
+        EXPECT_TRUE (recorder.alerts[0].message.contains ("No space left on device")) << recorder.alerts[0].message;
+        EXPECT_EQ (log.linesStartingWith ("Results archive could not be saved").joinIntoString ("\n"),
+                   "Results archive could not be saved to " + archive.getFullPathName() + ": No space left on device");
+        AlertRecorder::dismissAll();
+
+        disk.makeRoom();
+
+        if (atClose)
+            tab.reset();
+        else
+            tab->addResult (makeSampleResult (1700000003000, 4));
+
+        EXPECT_EQ (rowsIn (archive), atClose ? 3 : 4);
+        EXPECT_TRUE (archive.loadFileAsString().contains ("edited on a full disk"));
+        EXPECT_EQ (recorder.alerts.size(), 1u);
+        EXPECT_EQ (log.linesStartingWith ("Results archive could not be saved").size(), 1);
+        EXPECT_EQ (log.countLines ("Results archive saved again: " + archive.getFullPathName()), 1);
+        tab.reset();
+    }
+}
+
+// A settings save that fails keeps the settings marked as changed, and the framework's own writer
+// never writes them (on a full disk it would leave a cut-off file); the close writes them once
+// there is room.
+TEST (FullDisk, SettingsStayChangedAfterAFailedSaveAndAreWrittenAtCloseOnceThereIsRoom)
+{
+    ScratchDisk disk (configFolder());
+    ASSERT_TRUE (disk.mounted) << std::strerror (disk.error) << " (needs root in a mount namespace)";
+    const auto settingsFile = configFolder().getChildFile ("Tarnwick").getChildFile ("Tarnwick.settings");
+
+    auto start = []
+    {
+        auto app = std::make_unique<TarnwickApplication>();
+        app->initialise ({});
+        return app;
+    };
+
+    auto stop = [] (std::unique_ptr<TarnwickApplication>& app)
+    {
+        app->shutdown();
+        app.reset();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    };
+
+    // A first run stores the window's settings: the close of the next one then changes nothing
+    // of its own.
+    auto app = start();
+    stop (app);
+    const auto before = settingsFile.loadFileAsString();
+    ASSERT_TRUE (before.contains ("WindowWidth"));
+
+    app = start();
+    auto* settings = app->appProperties.getUserSettings();
+    ASSERT_NE (settings, nullptr);
+    const auto note = juce::String::repeatedString ("a note longer than a page ", 400);
+    settings->setValue ("Note", note);
+
+    disk.leaveFreePages (0);
+    EXPECT_FALSE (SafeFileWriter::saveIfNeeded (*settings));
+    EXPECT_TRUE (settings->needsToBeSaved());
+
+    disk.leaveFreePages (1);
+    settings->saveIfNeeded();
+    EXPECT_EQ (settingsFile.loadFileAsString(), before);
+
+    disk.makeRoom();
+    stop (app);
+
+    auto xml = juce::parseXML (settingsFile);
+    ASSERT_NE (xml, nullptr) << settingsFile.loadFileAsString();
+    auto* saved = xml->getChildByAttribute ("name", "Note");
+    ASSERT_NE (saved, nullptr) << settingsFile.loadFileAsString();
+    EXPECT_EQ (saved->getStringAttribute ("val"), note);
 }
