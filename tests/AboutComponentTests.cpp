@@ -1,5 +1,7 @@
 #include "app/AboutComponent.h"
 #include "support/AlertRecorder.h"
+#include "support/DeferredCallProbe.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +147,9 @@ TEST (AboutTab, CreditsAppearShortlyAfterConstructionAndShowFromTheTop)
     EXPECT_TRUE (editor->isReadOnly());
     EXPECT_TRUE (editor->getText().isEmpty());
 
-    for (int i = 0; i < 100 && editor->getText().isEmpty(); ++i)
-        AlertRecorder::pumpMessages (10);
+    pumpUntil ([editor]
+               { return editor->getText().isNotEmpty(); },
+               5000);
 
     const auto text = editor->getText();
     EXPECT_EQ (text, "Credits" + AboutComponent::getCreditsBody() + "\n\nDisclaimer\n\n");
@@ -163,17 +166,13 @@ TEST (AboutTab, CreditsAppearShortlyAfterConstructionAndShowFromTheTop)
     EXPECT_EQ (editor->getText(), text);
 }
 
-TEST (AboutTab, ClosingTheTabBeforeTheCreditsAreFilledIsSafe)
+TEST (AboutTab, ClosingTheTabBeforeTheCreditsAreFilledLeavesItAlone)
 {
-    {
-        auto about = std::make_unique<AboutComponent>();
-        about->setSize (840, 466);
-    }
+    DeferredCallProbe probe;
+    probe.create<AboutComponent>().setSize (840, 466);
+    probe.destroy();
 
-    // A call of the same delay made after the deletion runs after the credits' one: once it has
-    // run, the credits' call came due with its tab gone (a use after free fails the sanitizer run).
-    bool laterCallRan = false;
-    juce::Timer::callAfterDelay (100, [&laterCallRan] { laterCallRan = true; });
-    AlertRecorder::pumpMessages (300);
-    EXPECT_TRUE (laterCallRan);
+    // The tab fills its credits 100 ms after construction.
+    ASSERT_TRUE (pumpPastCallsDueWithin (100));
+    EXPECT_TRUE (probe.isLeftAlone());
 }

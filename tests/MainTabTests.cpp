@@ -1,6 +1,7 @@
 #include "app/MainTab.h"
 #include "engine/SweepTester.h"
 #include "support/AlertRecorder.h"
+#include "support/DeferredCallProbe.h"
 #include "support/MessagePump.h"
 #include "support/SampleResults.h"
 #include "support/SimulatedLoopbackDeviceType.h"
@@ -213,12 +214,20 @@ TEST (MainTab, DeviceSelectorArrivesAfterAShortDelay)
     EXPECT_EQ (rig.selector()->getBounds().withHeight (448), juce::Rectangle<int> (320, 8, 660, 448));
 }
 
-TEST (MainTab, TabDeletedBeforeTheSelectorIsDueIsSafe)
+TEST (MainTab, TabDeletedBeforeTheSelectorIsDueIsLeftAlone)
 {
     MainTabRig rig;
     rig.tab.reset();
-    pumpFor (250);
 
+    DeferredCallProbe probe;
+    probe.create<MainTab> (rig.manager, *rig.engine);
+    probe.destroy();
+
+    // The tab builds its selector 100 ms after construction.
+    ASSERT_TRUE (pumpPastCallsDueWithin (100));
+    EXPECT_TRUE (probe.isLeftAlone());
+
+    // The device manager and the engine serve a new tab as before.
     rig.tab = std::make_unique<MainTab> (rig.manager, *rig.engine);
     EXPECT_TRUE (pumpUntil ([&]
                             { return rig.selector() != nullptr; },
