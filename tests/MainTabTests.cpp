@@ -217,18 +217,16 @@ TEST (MainTab, DeviceSelectorArrivesAfterAShortDelay)
 TEST (MainTab, TabDeletedBeforeTheSelectorIsDueIsLeftAlone)
 {
     MainTabRig rig;
-    rig.tab.reset();
 
     DeferredCallProbe probe;
     probe.create<MainTab> (rig.manager, *rig.engine);
     probe.destroy();
 
-    // The tab builds its selector 100 ms after construction.
+    // A tab builds its selector 100 ms after construction.
     ASSERT_TRUE (pumpPastCallsDueWithin (100));
     EXPECT_TRUE (probe.isLeftAlone());
 
-    // The device manager and the engine serve a new tab as before.
-    rig.tab = std::make_unique<MainTab> (rig.manager, *rig.engine);
+    // The tab that stays on the same device manager and engine still gets its selector.
     EXPECT_TRUE (pumpUntil ([&]
                             { return rig.selector() != nullptr; },
                             5000));
