@@ -1,5 +1,4 @@
 #include "app/AboutComponent.h"
-#include "support/AlertRecorder.h"
 #include "support/DeferredCallProbe.h"
 #include "support/MessagePump.h"
 
@@ -161,8 +160,8 @@ TEST (AboutTab, CreditsAppearShortlyAfterConstructionAndShowFromTheTop)
     for (auto* needle : { "the Tarnwick team", "ASIO", "Steinberg", "JUCE", "Raw Material Software", "Portions of this software are copyright \xc2\xa9 2022 The FreeType Project (www.freetype.org). All rights reserved.", "Embedded fonts", "Open Sans", "Russo One", "SIL Open Font License", "\xe2\x80\xa2" })
         EXPECT_TRUE (body.contains (juce::CharPointer_UTF8 (needle))) << needle;
 
-    // The fill runs once: the text is not touched again.
-    AlertRecorder::pumpMessages (200);
+    // The fill runs once: the text is not touched again, not even by a call as far off as the fill.
+    ASSERT_TRUE (pumpPastCallsDueWithin (100));
     EXPECT_EQ (editor->getText(), text);
 }
 
