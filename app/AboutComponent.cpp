@@ -38,6 +38,29 @@ int integerValueOf (const juce::String& text)
 
     return (int) juce::jmin (value, limit - 1);
 }
+
+// The whole body, or nothing once it passes the limit: a server (or anything in between) could
+// otherwise fill the memory within the request's time.
+juce::String readLimitedAnswer (juce::InputStream& stream)
+{
+    constexpr auto limit = (size_t) AboutComponent::maxVersionAnswerBytes;
+    juce::MemoryOutputStream body;
+    char buffer[4096];
+
+    // Never more than one byte past the limit, which is enough to tell.
+    while (body.getDataSize() <= limit)
+    {
+        const auto wanted = juce::jmin (sizeof (buffer), limit + 1 - body.getDataSize());
+        const auto numRead = stream.read (buffer, (int) wanted);
+
+        if (numRead <= 0)
+            return body.toString();
+
+        body.write (buffer, (size_t) numRead);
+    }
+
+    return {};
+}
 } // namespace
 
 //==============================================================================
@@ -251,7 +274,7 @@ juce::String AboutComponent::fetchVersionAnswer (const juce::String& baseAddress
             const auto status = stream.getStatusCode();
 
             if (status >= 200 && status <= 299)
-                request.answer = stream.readEntireStreamAsString();
+                request.answer = readLimitedAnswer (stream);
         }
 
         request.finished.signal();

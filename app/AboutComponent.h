@@ -22,6 +22,9 @@ public:
     /** The longest the version check may block the window, for the whole request. */
     static constexpr int versionRequestTimeOutMs = 10000;
 
+    /** The longest answer the version check reads; a longer one is no answer. */
+    static constexpr int maxVersionAnswerBytes = 65536;
+
     AboutComponent();
     ~AboutComponent() override;
 
@@ -66,7 +69,7 @@ public:
     static juce::MessageBoxIconType getOutcomeIcon (VersionCheckOutcome outcome);
 
     /** Fetches the version file (blocking, at most versionRequestTimeOutMs); empty when the request
-        fails or takes longer. */
+        fails, takes longer or the file is longer than maxVersionAnswerBytes. */
     static juce::String fetchVersionAnswer (const juce::String& baseAddress);
 
     /** Fetches the version file from baseAddress, compares it with this program's version and

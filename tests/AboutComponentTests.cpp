@@ -1,5 +1,6 @@
 #include "app/AboutComponent.h"
-#include "support/AlertRecorder.h"
+#include "support/DeferredCallProbe.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -145,8 +146,9 @@ TEST (AboutTab, CreditsAppearShortlyAfterConstructionAndShowFromTheTop)
     EXPECT_TRUE (editor->isReadOnly());
     EXPECT_TRUE (editor->getText().isEmpty());
 
-    for (int i = 0; i < 100 && editor->getText().isEmpty(); ++i)
-        AlertRecorder::pumpMessages (10);
+    pumpUntil ([editor]
+               { return editor->getText().isNotEmpty(); },
+               5000);
 
     const auto text = editor->getText();
     EXPECT_EQ (text, "Credits" + AboutComponent::getCreditsBody() + "\n\nDisclaimer\n\n");
@@ -158,22 +160,18 @@ TEST (AboutTab, CreditsAppearShortlyAfterConstructionAndShowFromTheTop)
     for (auto* needle : { "the Tarnwick team", "ASIO", "Steinberg", "JUCE", "Raw Material Software", "Portions of this software are copyright \xc2\xa9 2022 The FreeType Project (www.freetype.org). All rights reserved.", "Embedded fonts", "Open Sans", "Russo One", "SIL Open Font License", "\xe2\x80\xa2" })
         EXPECT_TRUE (body.contains (juce::CharPointer_UTF8 (needle))) << needle;
 
-    // The fill runs once: the text is not touched again.
-    AlertRecorder::pumpMessages (200);
+    // The fill runs once: the text is not touched again, not even by a call as far off as the fill.
+    ASSERT_TRUE (pumpPastCallsDueWithin (100));
     EXPECT_EQ (editor->getText(), text);
 }
 
-TEST (AboutTab, ClosingTheTabBeforeTheCreditsAreFilledIsSafe)
+TEST (AboutTab, ClosingTheTabBeforeTheCreditsAreFilledLeavesItAlone)
 {
-    {
-        auto about = std::make_unique<AboutComponent>();
-        about->setSize (840, 466);
-    }
+    DeferredCallProbe probe;
+    probe.create<AboutComponent>().setSize (840, 466);
+    probe.destroy();
 
-    // A call of the same delay made after the deletion runs after the credits' one: once it has
-    // run, the credits' call came due with its tab gone (a use after free fails the sanitizer run).
-    bool laterCallRan = false;
-    juce::Timer::callAfterDelay (100, [&laterCallRan] { laterCallRan = true; });
-    AlertRecorder::pumpMessages (300);
-    EXPECT_TRUE (laterCallRan);
+    // The tab fills its credits 100 ms after construction.
+    ASSERT_TRUE (pumpPastCallsDueWithin (100));
+    EXPECT_TRUE (probe.isLeftAlone());
 }

@@ -1,5 +1,6 @@
 #include "app/MainAppWindow.h"
 #include "app/TarnwickApplication.h"
+#include "support/DeferredCallProbe.h"
 #include "support/MessagePump.h"
 #include "support/TestHome.h"
 
@@ -328,8 +329,9 @@ TEST_F (Window, ARunEndingFullScreenWithoutAStoredSizeWritesOnlyTheLastTwoAttrib
     storeSettings ("WindowFullScreen=\"1\"");
 
     auto& window = start();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    ASSERT_TRUE (window.isFullScreen());
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return window.isFullScreen(); },
+                            5000));
     stop();
 
     auto element = storedApplicationElement();
@@ -341,11 +343,22 @@ TEST_F (Window, ARunEndingFullScreenWithoutAStoredSizeWritesOnlyTheLastTwoAttrib
 
 TEST_F (Window, AWindowClosedBeforeTheFullScreenRestoreIsLeftAlone)
 {
-    storeSettings ("WindowFullScreen=\"1\"");
     start();
+
+    // A window of the probe's own in place of the application's, with full screen to restore.
+    app->mainWindow.reset();
+    juce::XmlElement fullScreen ("Application");
+    fullScreen.setAttribute ("WindowFullScreen", 1);
+    app->appProperties.getUserSettings()->setValue ("Application", &fullScreen);
+
+    DeferredCallProbe probe;
+    probe.create<MainAppWindow>();
+    probe.destroy();
+
+    ASSERT_TRUE (pumpPastCallsDueWithin (MainAppWindow::fullScreenRestoreDelayMs));
+    EXPECT_TRUE (probe.isLeftAlone());
     stop();
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     auto element = storedApplicationElement();
     ASSERT_NE (element, nullptr);
     EXPECT_EQ (element->getStringAttribute ("WindowFullScreen"), "0");

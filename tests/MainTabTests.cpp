@@ -1,6 +1,7 @@
 #include "app/MainTab.h"
 #include "engine/SweepTester.h"
 #include "support/AlertRecorder.h"
+#include "support/DeferredCallProbe.h"
 #include "support/MessagePump.h"
 #include "support/SampleResults.h"
 #include "support/SimulatedLoopbackDeviceType.h"
@@ -213,13 +214,19 @@ TEST (MainTab, DeviceSelectorArrivesAfterAShortDelay)
     EXPECT_EQ (rig.selector()->getBounds().withHeight (448), juce::Rectangle<int> (320, 8, 660, 448));
 }
 
-TEST (MainTab, TabDeletedBeforeTheSelectorIsDueIsSafe)
+TEST (MainTab, TabDeletedBeforeTheSelectorIsDueIsLeftAlone)
 {
     MainTabRig rig;
-    rig.tab.reset();
-    pumpFor (250);
 
-    rig.tab = std::make_unique<MainTab> (rig.manager, *rig.engine);
+    DeferredCallProbe probe;
+    probe.create<MainTab> (rig.manager, *rig.engine);
+    probe.destroy();
+
+    // A tab builds its selector 100 ms after construction.
+    ASSERT_TRUE (pumpPastCallsDueWithin (100));
+    EXPECT_TRUE (probe.isLeftAlone());
+
+    // The tab that stays on the same device manager and engine still gets its selector.
     EXPECT_TRUE (pumpUntil ([&]
                             { return rig.selector() != nullptr; },
                             5000));

@@ -1,16 +1,11 @@
 #include "app/MostRecentResultPanel.h"
 #include "app/TabComponent.h"
 #include "support/AlertRecorder.h"
+#include "support/DeferredCallProbe.h"
 #include "support/MessagePump.h"
 #include "support/SimulatedLoopbackDeviceType.h"
 
-#include <algorithm>
-#include <cstring>
 #include <gtest/gtest.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-    #include <sanitizer/asan_interface.h>
-#endif
 
 namespace
 {
@@ -183,7 +178,7 @@ TEST (TabComponentDevices, PrefersAsioAndOpensItsDefaultDeviceShortlyAfter)
     EXPECT_EQ (manager.getCurrentAudioDeviceType(), "ASIO");
 
     // The selection may already open a device; the reset then reopens it with one input and output.
-    AlertRecorder::pumpMessages (100);
+    ASSERT_TRUE (pumpPastCallsDueWithin (TabComponent::deviceResetDelayMs));
     auto* device = manager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getTypeName(), "ASIO");
@@ -247,7 +242,7 @@ TEST (TabComponentDevices, JackIsPreferredWhenThereIsNoAsioAndItListsADevice)
         EXPECT_EQ (manager.getCurrentAudioDeviceType(), c.typeAtConstruction);
 
         // Past the deferred reset, which may switch to another type.
-        pumpFor (200);
+        ASSERT_TRUE (pumpPastCallsDueWithin (TabComponent::deviceResetDelayMs));
         pumpUntil ([&]
                    { return manager.getCurrentAudioDevice() != nullptr; },
                    5000);
@@ -260,43 +255,13 @@ TEST (TabComponentDevices, JackIsPreferredWhenThereIsNoAsioAndItListsADevice)
 
 TEST (TabComponentDevices, ContainerDeletedBeforeTheDeferredResetIsLeftAlone)
 {
-    // The container lives in storage of the test's own, so that the memory it leaves behind can be
-    // watched: filled with a pattern once the container is gone, it must still hold the pattern
-    // after the deferred reset has come due.
-    struct Storage
-    {
-        alignas (TabComponent) unsigned char bytes[sizeof (TabComponent)];
-    };
+    DeferredCallProbe probe;
+    probe.create<TabComponent> ([] (juce::AudioDeviceManager& manager)
+                                { manager.addAudioDeviceType (simulatedType ("ASIO")); });
+    probe.destroy();
 
-    auto storage = std::make_unique<Storage>();
-    auto* tabs = new (storage->bytes) TabComponent ([] (juce::AudioDeviceManager& manager)
-                                                    { manager.addAudioDeviceType (simulatedType ("ASIO")); });
-    tabs->~TabComponent();
-
-    constexpr unsigned char pattern = 0xa5;
-    std::memset (storage->bytes, pattern, sizeof (storage->bytes));
-
-#if defined(__SANITIZE_ADDRESS__)
-    // Under AddressSanitizer a read of the dead container is reported too, where it happens.
-    ASAN_POISON_MEMORY_REGION (storage->bytes, sizeof (storage->bytes));
-#endif
-
-    // Timers come due in order: when this one has run, the container's reset, queued before it
-    // with the same delay, has run too.
-    bool laterCallRan = false;
-    juce::Timer::callAfterDelay (TabComponent::deviceResetDelayMs, [&]
-                                 { laterCallRan = true; });
-    const auto ran = pumpUntil ([&]
-                                { return laterCallRan; },
-                                5000);
-
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_UNPOISON_MEMORY_REGION (storage->bytes, sizeof (storage->bytes));
-#endif
-
-    ASSERT_TRUE (ran);
-    EXPECT_TRUE (std::all_of (std::begin (storage->bytes), std::end (storage->bytes), [] (auto b)
-                              { return b == pattern; }));
+    ASSERT_TRUE (pumpPastCallsDueWithin (TabComponent::deviceResetDelayMs));
+    EXPECT_TRUE (probe.isLeftAlone());
 }
 
 // The whole chain inside the program: the Main tab arms the engine, the device plays and records,
@@ -307,7 +272,7 @@ TEST (TabComponentMeasurement, AMeasureClickEndsAsAResultInBothTabsWithoutABox)
     TabComponent tabs ([] (juce::AudioDeviceManager& manager)
                        { manager.addAudioDeviceType (simulatedType ("ASIO")); });
     auto& manager = tabs.getDeviceManager();
-    AlertRecorder::pumpMessages (100);
+    ASSERT_TRUE (pumpPastCallsDueWithin (TabComponent::deviceResetDelayMs));
     ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
 
     buttonOf (tabs.getMainTab(), "Measure VEXO").onClick();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace
 {
@@ -80,6 +81,14 @@ AlertRecorder::Alert checkAndReadBox (const juce::String& baseAddress)
     return alert;
 }
 
+// The most memory the process has held so far, in KB.
+long peakResidentKb()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
 const juce::String upToDate = "Application is up to date";
 const juce::String newer = "Newer version of application is available from website\n(url at bottom of this page)";
 const juce::String notReleased = "This version of the application han't been released yet";
@@ -130,6 +139,53 @@ TEST (TrustedVersionServer, MissingOrEmptyVersionFileIsARetrieveFailure)
 
     const auto empty = checkAndReadBox (publishAnswer (server, "empty", ""));
     EXPECT_EQ (empty.message, retrieveFailed);
+}
+
+// The comparison passes over white space after the version number, so a padded version file shows
+// where the size limit lies.
+TEST (TrustedVersionServer, AnAnswerUpToTheSizeLimitIsReadAndALongerOneIsNone)
+{
+    const auto server = getVersionServer();
+    ASSERT_GT (server.port, 0);
+
+    const juce::String number ("1.0.6");
+    const auto limit = AboutComponent::maxVersionAnswerBytes;
+
+    const std::tuple<const char*, int, juce::String> cases[] = {
+        { "at-limit", limit, newer },
+        { "past-limit", limit + 1, retrieveFailed },
+    };
+
+    for (const auto& [folder, size, message] : cases)
+    {
+        SCOPED_TRACE (folder);
+        const auto answer = number + juce::String::repeatedString (" ", size - number.length());
+        ASSERT_EQ (answer.getNumBytesAsUTF8(), (size_t) size);
+
+        const auto shown = checkAndReadBox (publishAnswer (server, folder, answer));
+        EXPECT_EQ (shown.message, message);
+    }
+}
+
+// 100 MB of answer arrive well within the time-out: the check gives up at the limit instead of
+// holding them all. The answer starts with a valid version number, so reading it in full would
+// report a newer version.
+TEST (TrustedVersionServer, AHugeAnswerIsARetrieveFailureAndIsNotHeldInMemory)
+{
+    const auto server = getVersionServer();
+    ASSERT_GT (server.port, 0);
+
+    for (const auto* mode : { "huge", "huge-unsized" })
+    {
+        SCOPED_TRACE (mode);
+        const auto base = "https://127.0.0.1:" + juce::String (server.port) + "/" + mode;
+
+        const auto peakBefore = peakResidentKb();
+        EXPECT_EQ (AboutComponent::fetchVersionAnswer (base).length(), 0);
+        EXPECT_LT (peakResidentKb() - peakBefore, 32 * 1024);
+
+        EXPECT_EQ (checkAndReadBox (base).message, retrieveFailed);
+    }
 }
 
 // A server that hangs blocks the window no longer than the time-out; then the usual failure box.

@@ -8,6 +8,10 @@ itself after LIFETIME_SECONDS.
 Three paths imitate a server that hangs, each holding the connection for HOLD_SECONDS:
 /stall-before-headers/... reads the request and never answers; /stall-in-body/... sends the
 headers and then nothing; /trickle/... sends the body slowly, yet fast enough never to look stalled.
+
+Two paths send a huge answer, generated as it goes: a version number followed by HUGE_BYTES of
+spaces in all, quickly; /huge/... announces its length, /huge-unsized/... ends it by closing the
+connection.
 """
 
 import functools
@@ -19,6 +23,7 @@ import threading
 import time
 
 HOLD_SECONDS = 30
+HUGE_BYTES = 100 * 1024 * 1024
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -46,6 +51,22 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
                     self.wfile.write(b"1" * 40)
                     self.wfile.flush()
                     time.sleep(0.2)
+        elif mode in ("huge", "huge-unsized"):
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            if mode == "huge":
+                self.send_header("Content-Length", str(HUGE_BYTES))
+            self.end_headers()
+
+            # Read in full, this would be a valid answer: only a limit on its size rejects it.
+            head = b"1.0.6\n"
+            padding = b" " * 65536
+            self.wfile.write(head)
+            sent = len(head)
+            while sent < HUGE_BYTES:
+                part = padding[:HUGE_BYTES - sent]
+                self.wfile.write(part)
+                sent += len(part)
         else:
             super().do_GET()
 
