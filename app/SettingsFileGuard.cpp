@@ -13,7 +13,7 @@ bool SettingsFileGuard::removeUnsafeFiles (const juce::PropertiesFile::Options& 
         const auto file = o.getDefaultFile();
 
         // The framework gives no way to open a settings file without parsing it.
-        if (file.existsAsFile() && ! XmlNestingLimit::isSafeToParse (file) && ! file.deleteFile())
+        if (file.existsAsFile() && ! XmlNestingLimit::isSafeToParse (XmlNestingLimit::loadFileText (file)) && ! file.deleteFile())
             allRemoved = false;
     }
 
@@ -26,8 +26,12 @@ void SettingsFileGuard::forgetUnsafeValues (juce::PropertiesFile& settings)
     auto& properties = settings.getAllProperties();
 
     // Straight on the pairs: the setters would mark the file as changed and start the
-    // framework's own save.
+    // framework's own save. A value without '<' holds no element for the parser to enter.
     for (auto i = properties.size(); --i >= 0;)
-        if (! XmlNestingLimit::isSafeToParse (properties.getAllValues()[i]))
+    {
+        const auto& value = properties.getAllValues()[i];
+
+        if (value.containsChar ('<') && ! XmlNestingLimit::isSafeToParse (value))
             properties.remove (i);
+    }
 }
