@@ -33,9 +33,9 @@ void TarnwickApplication::initialise (const juce::String&)
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
 
-    // Settings nested too deep for the framework's parser would crash every start. When such a
-    // file cannot be removed, this run goes without stored settings.
-    if (SettingsFileGuard::removeUnsafeFiles (options))
+    // Settings the framework's parser cannot read safely would crash every start: such a file is
+    // moved aside. When it cannot be moved, this run goes without stored settings.
+    if (SettingsFileGuard::moveAsideUnsafeFiles (options))
     {
         appProperties.setStorageParameters (options);
 
