@@ -366,6 +366,14 @@ private:
     };
 };
 
+// Room for the limit's nesting and little more; the address sanitizer's frames are several times
+// larger.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t smallStackBytes = 1024 * 1024;
+#else
+constexpr size_t smallStackBytes = 256 * 1024;
+#endif
+
 /** Runs a job on a thread of the given stack size and waits for it. */
 class SmallStackThread : public juce::Thread
 {
@@ -398,7 +406,7 @@ TEST (XmlNestingLimit, FrameworkParsesEveryAcceptedRandomTextWithinTheLimit)
     std::vector<std::string> refusedValid, badParses;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
-    SmallStackThread (256 * 1024, [&]
+    SmallStackThread (smallStackBytes, [&]
                       {
                           RandomXmlText texts (seed);
 
