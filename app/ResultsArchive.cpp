@@ -297,8 +297,11 @@ bool readBoolAttribute (const juce::XmlElement& element, juce::StringRef name)
 
 void ResultsArchive::load (juce::String& headerState, juce::OwnedArray<VexoResult>& results)
 {
-    // Text nested too deep for the parser counts as damaged, like any other unreadable file.
-    auto root = XmlNestingLimit::isSafeToParse (file) ? juce::XmlDocument (file).getDocumentElement()
+    // The file is read once and the parser gets exactly the text that was checked, from a string,
+    // so that it opens no other file either. A refused text counts as damaged, like any other
+    // unreadable file.
+    const auto text = XmlNestingLimit::loadFileText (file);
+    auto root = XmlNestingLimit::isSafeToParse (text) ? juce::XmlDocument (text).getDocumentElement()
                                                       : nullptr;
 
     if (root == nullptr)

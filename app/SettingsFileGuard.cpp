@@ -2,9 +2,9 @@
 
 #include "app/XmlNestingLimit.h"
 
-bool SettingsFileGuard::removeUnsafeFiles (const juce::PropertiesFile::Options& options)
+bool SettingsFileGuard::moveAsideUnsafeFiles (const juce::PropertiesFile::Options& options)
 {
-    auto allRemoved = true;
+    auto allMoved = true;
 
     for (auto commonToAllUsers : { false, true })
     {
@@ -12,12 +12,29 @@ bool SettingsFileGuard::removeUnsafeFiles (const juce::PropertiesFile::Options& 
         o.commonToAllUsers = commonToAllUsers;
         const auto file = o.getDefaultFile();
 
-        // The framework gives no way to open a settings file without parsing it.
-        if (file.existsAsFile() && ! XmlNestingLimit::isSafeToParse (file) && ! file.deleteFile())
-            allRemoved = false;
+        // The framework reads the file again itself: it gives no way to open settings from a text
+        // already read. An empty file holds nothing to parse.
+        if (! file.existsAsFile() || file.getSize() == 0 || XmlNestingLimit::isSafeToParse (XmlNestingLimit::loadFileText (file)))
+            continue;
+
+        const auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)"
+                                               + file.getFileExtension())
+                              .getNonexistentSibling (true);
+
+        if (file.moveFileTo (kept))
+        {
+            juce::Logger::writeToLog ("Settings file could not be read; moved " + file.getFullPathName()
+                                      + " to " + kept.getFullPathName());
+        }
+        else
+        {
+            juce::Logger::writeToLog ("Settings file could not be read nor moved to " + kept.getFullPathName()
+                                      + "; this run goes without stored settings: " + file.getFullPathName());
+            allMoved = false;
+        }
     }
 
-    return allRemoved;
+    return allMoved;
 }
 
 void SettingsFileGuard::forgetUnsafeValues (juce::PropertiesFile& settings)
@@ -26,8 +43,12 @@ void SettingsFileGuard::forgetUnsafeValues (juce::PropertiesFile& settings)
     auto& properties = settings.getAllProperties();
 
     // Straight on the pairs: the setters would mark the file as changed and start the
-    // framework's own save.
+    // framework's own save. A value without '<' holds no element for the parser to enter.
     for (auto i = properties.size(); --i >= 0;)
-        if (! XmlNestingLimit::isSafeToParse (properties.getAllValues()[i]))
+    {
+        const auto& value = properties.getAllValues()[i];
+
+        if (value.containsChar ('<') && ! XmlNestingLimit::isSafeToParse (value))
             properties.remove (i);
+    }
 }

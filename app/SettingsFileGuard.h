@@ -12,10 +12,11 @@
 */
 struct SettingsFileGuard
 {
-    /** Removes the settings files the options name (the user's and the one common to all users)
-        that are unsafe to parse, before the framework opens them. False when such a file is
-        still there: the framework must then not be given these options. */
-    static bool removeUnsafeFiles (const juce::PropertiesFile::Options& options);
+    /** Moves each settings file the options name (the user's and the one common to all users)
+        that the XML guard refuses beside itself, as "<name> (unreadable)<ext>", before the
+        framework opens it, and logs both names. False when such a file is still in place: the
+        framework must then not be given these options. */
+    static bool moveAsideUnsafeFiles (const juce::PropertiesFile::Options& options);
 
     /** Forgets the values of an opened settings file that are unsafe to parse (an escaped text in
         a value attribute), without marking the file as changed. */

@@ -43,7 +43,7 @@ TableComponent::TableComponent (ResultTableModel* model)
     for (auto& c : resultsModel->columns)
         header.addColumn (c.shortName, c.id, widthForNewColumn (c), minimumColumnWidth, maximumColumnWidth, headerFlagsFor (c));
 
-    // A stored layout nested too deep for the parser is as good as none.
+    // A stored layout the XML guard refuses is as good as none.
     if (resultsModel->headerState.isEmpty() || ! XmlNestingLimit::isSafeToParse (resultsModel->headerState))
     {
         resultsModel->sort (0, false);

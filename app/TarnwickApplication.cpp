@@ -39,9 +39,9 @@ void TarnwickApplication::initialise (const juce::String&)
     // A save cut short (the program killed halfway) leaves its temporary copy beside the file.
     SafeFileWriter::removeLeftOverCopies (options.getDefaultFile());
 
-    // Settings nested too deep for the framework's parser would crash every start. When such a
-    // file cannot be removed, this run goes without stored settings.
-    if (SettingsFileGuard::removeUnsafeFiles (options))
+    // Settings the framework's parser cannot read safely would crash every start: such a file is
+    // moved aside. When it cannot be moved, this run goes without stored settings.
+    if (SettingsFileGuard::moveAsideUnsafeFiles (options))
     {
         appProperties.setStorageParameters (options);
 

@@ -136,10 +136,12 @@ TEST_F (ApplicationObject, StartUpTrimsAnOversizedLogAtALineBreak)
 
 // Settings nested far too deep for the framework's recursive parser (as elements, or as the
 // escaped text of a value that is parsed on its own) count as unreadable: the window opens with
-// the defaults, keeps what the file held safely, and sane settings are written at close.
+// the defaults, keeps what the file held safely, and sane settings are written at close. A file
+// refused as a whole is kept beside the new one, and the log says where.
 TEST (ApplicationSettings, DeeplyNestedSettingsAreTreatedAsUnreadable)
 {
     const auto settingsFile = appDataFolder().getChildFile ("Tarnwick.settings");
+    const auto keptFile = appDataFolder().getChildFile ("Tarnwick (unreadable).settings");
     const auto nested = juce::String::repeatedString ("<a>", 40000) + juce::String::repeatedString ("</a>", 40000);
     const auto escaped = juce::String::repeatedString ("&lt;a&gt;", 40000) + juce::String::repeatedString ("&lt;/a&gt;", 40000);
     const auto storedSize = juce::String ("<Application WindowWidth=\"900\" WindowHeight=\"700\"/>");
@@ -149,21 +151,23 @@ TEST (ApplicationSettings, DeeplyNestedSettingsAreTreatedAsUnreadable)
         const char* what;
         juce::String values;
         int width, height;
-        bool otherKept;
+        bool otherKept, fileKeptAside;
     };
 
     const Case cases[] = {
-        { "nested elements", "<VALUE name=\"Application\">" + nested + "</VALUE>", 840, 640, false },
-        { "escaped value", "<VALUE name=\"Application\" val=\"" + escaped + "\"/>", 840, 640, false },
-        { "escaped value of another key", "<VALUE name=\"Other\" val=\"" + escaped + "\"/><VALUE name=\"Application\">" + storedSize + "</VALUE>", 900, 700, false },
-        { "shallow settings", "<VALUE name=\"Other\" val=\"kept\"/><VALUE name=\"Application\">" + storedSize + "</VALUE>", 900, 700, true },
+        { "nested elements", "<VALUE name=\"Application\">" + nested + "</VALUE>", 840, 640, false, true },
+        { "escaped value", "<VALUE name=\"Application\" val=\"" + escaped + "\"/>", 840, 640, false, false },
+        { "escaped value of another key", "<VALUE name=\"Other\" val=\"" + escaped + "\"/><VALUE name=\"Application\">" + storedSize + "</VALUE>", 900, 700, false, false },
+        { "shallow settings", "<VALUE name=\"Other\" val=\"kept\"/><VALUE name=\"Application\">" + storedSize + "</VALUE>", 900, 700, true, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        appDataFolder().deleteRecursively();
         ASSERT_TRUE (appDataFolder().createDirectory());
         ASSERT_TRUE (settingsFile.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>" + c.values + "</PROPERTIES>\n"));
+        const auto written = settingsFile.loadFileAsString();
 
         {
             TarnwickApplication app;
@@ -174,6 +178,15 @@ TEST (ApplicationSettings, DeeplyNestedSettingsAreTreatedAsUnreadable)
             EXPECT_EQ (app.mainWindow->getHeight(), c.height);
             app.shutdown();
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        }
+
+        EXPECT_EQ (keptFile.existsAsFile(), c.fileKeptAside);
+        EXPECT_EQ (applicationLogFile().loadFileAsString().contains ("moved " + settingsFile.getFullPathName() + " to " + keptFile.getFullPathName()),
+                   c.fileKeptAside);
+
+        if (c.fileKeptAside)
+        {
+            EXPECT_TRUE (keptFile.loadFileAsString() == written) << "the refused file is kept unchanged";
         }
 
         auto xml = juce::parseXML (settingsFile);

@@ -1,6 +1,7 @@
 #include "app/IsoTimeStamp.h"
 #include "app/ResultTableModel.h"
 #include "app/TableComponent.h"
+#include "app/XmlNestingLimit.h"
 #include "support/SampleResults.h"
 #include "support/PosixEnvironment.h"
 
@@ -649,7 +650,8 @@ TEST_F (ResultsArchiveTest, UnreadableArchiveIsKeptBeforeTheFirstSaveReplacesIt)
 }
 
 // Damaged archives of every kind: loading never crashes and the damaged bytes always survive,
-// either read into the table or kept as a copy.
+// either read into the table (the guard accepts them and the framework parses them) or kept as a
+// copy.
 TEST_F (ResultsArchiveTest, DamagedArchivesNeverCrashAndAreNeverLost)
 {
     juce::String valid;
@@ -705,7 +707,8 @@ TEST_F (ResultsArchiveTest, DamagedArchivesNeverCrashAndAreNeverLost)
         freshApplicationDataFolder();
         folder.createDirectory();
         ASSERT_TRUE (archive().replaceWithData (data.getData(), data.getSize()));
-        const bool parses = juce::XmlDocument::parse (archive()) != nullptr;
+        const auto text = XmlNestingLimit::loadFileText (archive());
+        const bool readable = XmlNestingLimit::isSafeToParse (text) && juce::XmlDocument::parse (text) != nullptr;
 
         ResultTableModel model;
         model.sort (model.indexOfColumnId (20), true);
@@ -714,7 +717,7 @@ TEST_F (ResultsArchiveTest, DamagedArchivesNeverCrashAndAreNeverLost)
         model.headerState = "layout";
         model.saveArchive();
 
-        if (! parses && data.getSize() > 0)
+        if (! readable && data.getSize() > 0)
         {
             ++unreadable;
             juce::MemoryBlock kept;
@@ -758,7 +761,8 @@ TEST_F (ResultsArchiveTest, ArchiveNestedTooDeepIsUnreadableAndKept)
         { "entity that expands into markup", "<!DOCTYPE a [<!ENTITY e \"<b><b/></b>\">]>" + wrap ("<ROW notes=\"&e;\"/>"), -1 },
         { "entity declared in lower case", "<!DOCTYPE a [<!entity e \"x\">]>" + wrap ("<ROW/>"), -1 },
         { "200 levels are read", wrap (nested ("ROW", 200)), 1 },
-        { "tags inside a quoted value", wrap ("<ROW notes='" + deepText + "'/><ROW/>"), 2 },
+        { "escaped tags inside a quoted value", wrap ("<ROW notes='" + deepText.replace ("<", "&lt;") + "'/><ROW/>"), 2 },
+        { "raw tags inside a quoted value", wrap ("<ROW notes='" + deepText + "'/><ROW/>"), -1 },
         { "tags inside a comment", wrap ("<ROW/><!--" + deepText + "-->"), 1 },
         { "tags inside CDATA", wrap ("<ROW>" + juce::String ("<![CDATA[") + deepText + "]]></ROW>"), 1 },
         { "many siblings", wrap (juce::String::repeatedString ("<ROW/>", 30000)), 30000 },
