@@ -116,7 +116,7 @@ xdotool mousemove --window "$wid" 100 $(( height - 15 )) click 1
 sleep 0.3
 timeout 30 import -window "$wid" "$shots/end-to-end-log-tab.png" || true
 
-python3 "$scripts/close-window.py" "$wid" "$apppid"
+python3 "$scripts/close-window.py" "$wid" "$apppid" || fail "the program did not act on its first close request"
 waitFor 20 sh -c "! kill -0 $apppid" || fail "the program did not quit after its window was closed"
 wait "$apppid" || fail "the program ended with an error"
 apppid=""
