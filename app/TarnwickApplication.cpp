@@ -1,6 +1,7 @@
 #include "TarnwickApplication.h"
 
 #include "app/MainAppWindow.h"
+#include "app/QueuedXEventDispatcher.h"
 #include "app/SafeFileWriter.h"
 #include "app/SettingsFileGuard.h"
 
@@ -53,10 +54,12 @@ void TarnwickApplication::initialise (const juce::String&)
     }
 
     mainWindow = std::make_unique<MainAppWindow>();
+    queuedXEvents = std::make_unique<QueuedXEventDispatcher>();
 }
 
 void TarnwickApplication::shutdown()
 {
+    queuedXEvents.reset();
     mainWindow.reset();
 
     if (juce::Logger::getCurrentLogger() != nullptr)

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MainAppWindow;
+class QueuedXEventDispatcher;
 
 /** The application object: names the program, keeps a single instance running, and owns the
     application log and the settings storage.
@@ -34,5 +35,7 @@ public:
     std::unique_ptr<MainAppWindow> mainWindow;
 
 private:
+    std::unique_ptr<QueuedXEventDispatcher> queuedXEvents;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickApplication)
 };

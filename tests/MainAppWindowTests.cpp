@@ -2,6 +2,7 @@
 #include "app/TarnwickApplication.h"
 #include "support/DeferredCallProbe.h"
 #include "support/MessagePump.h"
+#include "support/TestDisplay.h"
 #include "support/TestHome.h"
 
 #include <cstdlib>
@@ -322,6 +323,34 @@ TEST_F (Window, CloseButtonAsksTheApplicationToQuit)
 
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
 }
+
+#if ! JUCE_WINDOWS
+// The program asks the X server where the pointer is several times a second. A window manager's
+// close request that comes in while it waits for such a reply is read along with the reply, and
+// the connection then shows nothing new to read: the request must still be acted on.
+TEST_F (Window, ACloseRequestReadAlongWithAServerReplyIsActedOn)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    EXPECT_EXIT (
+        {
+            auto& window = start();
+            pumpFor (500);
+
+            sendWindowManagerCloseRequest ((unsigned long) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle());
+            juce::Desktop::getMousePosition();
+
+            const auto quitRequested = pumpUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 3000);
+            stop();
+
+            std::cerr << "close request " << (quitRequested ? "acted on" : "left waiting") << std::endl;
+            removeTemporaryHome();
+            std::_Exit (quitRequested ? 0 : 1);
+        },
+        testing::ExitedWithCode (0),
+        "close request acted on");
+}
+#endif
 
 // A first run that ends full screen has no size to keep, so only the last two attributes appear.
 TEST_F (Window, ARunEndingFullScreenWithoutAStoredSizeWritesOnlyTheLastTwoAttributes)

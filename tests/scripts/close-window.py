@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Asks an X window to close, as a window manager's close button does (WM_DELETE_WINDOW).
 
-Given the program's process id too, asks again every 5 seconds (at most five times) while the
-process lives: on a bare Xvfb without a window manager a request is now and then not acted on,
-while a second one is.
+Given the program's process id too, waits for the process to end and fails (exit status 1) when it
+still runs 15 seconds after the request: a user closes a window once. It then asks once more, only
+to tell in its message whether a second request would have ended the program.
 
 With --hold, interns the window-manager atoms and keeps them alive until killed: on a bare X server
 without a window manager they do not exist, and a program started then never learns them."""
@@ -27,6 +27,8 @@ class Event(ctypes.Union):
 
 ATOMS = [b"WM_PROTOCOLS", b"WM_DELETE_WINDOW", b"WM_TAKE_FOCUS", b"WM_STATE", b"WM_CHANGE_STATE",
          b"_NET_WM_PING"]
+
+FIRST_REQUEST_SECONDS = 15
 
 
 def main():
@@ -62,14 +64,18 @@ def main():
 
     pid = int(sys.argv[2]) if len(sys.argv) > 2 else None
 
-    for attempt in range(5 if pid else 1):
-        if attempt > 0:
-            print("close request repeated", file=sys.stderr)
+    def ask():
         if not x.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
             sys.exit("XSendEvent failed")
         x.XFlush(display)
-        if pid is None or not alive_after(pid, 5.0):
-            break
+
+    ask()
+
+    if pid is not None and alive_after(pid, FIRST_REQUEST_SECONDS):
+        print("FAIL: the program still ran %d s after its window was asked to close" % FIRST_REQUEST_SECONDS,
+              file=sys.stderr, flush=True)
+        ask()
+        sys.exit("a second request ended it" if not alive_after(pid, 5.0) else "a second request did not end it either")
 
     x.XCloseDisplay(display)
 

@@ -63,7 +63,7 @@ PY
     done
     [ "$size" = 840x640 ] && [ "$seen" = "$wid" ] || fail "no window of the default 840 x 640 after 30 s (${size:-none})"
 
-    python3 "$scripts/close-window.py" "$wid" "$apppid"
+    python3 "$scripts/close-window.py" "$wid" "$apppid" || fail "the program did not act on its first close request"
     waitFor 20 sh -c "! kill -0 $apppid" || fail "the program did not quit after its window was closed"
     wait "$apppid" || fail "the program ended with an error"
     apppid=""

@@ -79,7 +79,8 @@ measure() {
     linesBefore=$(wc -l < "$results")
 }
 
-# A loaded machine may cause an xrun, which is rightly flagged; measure again then.
+# A loaded machine may cause an xrun, which the program rightly flags as an audio glitch: measure
+# again then. Any other run must be a valid measurement of one period.
 attempts=10
 for attempt in $(seq 1 "$attempts"); do
     measure
@@ -88,14 +89,16 @@ import csv, sys
 rows = list(csv.reader(open(sys.argv[1], newline="", encoding="utf-8"), skipinitialspace=True))
 header = next(r for r in rows if r and r[0] == "Date/Time")
 last = dict(zip(header, rows[-1]))
-print(last["Valid"], last["Measured VEXO"], sep="|")
+print(last["Valid"], last["Measured VEXO"], last["Audio Glitch"], sep="|")
 PY
 )
     echo "attempt $attempt: $verdict ($(tail -n 1 "$results"))"
     case "$verdict" in
-        "True|$period") break ;;
+        *"|True") ;;
+        "True|$period|False") break ;;
+        *) fail "a run without an audio glitch is not a valid measurement of $period samples (valid|samples|glitch: $verdict)" ;;
     esac
-    [ "$attempt" -lt "$attempts" ] || fail "no valid measurement of $period samples: $verdict"
+    [ "$attempt" -lt "$attempts" ] || fail "an audio glitch in all $attempts runs"
     sleep 1
     # Close the warning box that explains the failed attempt.
     for box in $(xdotool search --all --onlyvisible --pid "$apppid" --name '.' 2>/dev/null); do
@@ -116,7 +119,7 @@ xdotool mousemove --window "$wid" 100 $(( height - 15 )) click 1
 sleep 0.3
 timeout 30 import -window "$wid" "$shots/end-to-end-log-tab.png" || true
 
-python3 "$scripts/close-window.py" "$wid" "$apppid"
+python3 "$scripts/close-window.py" "$wid" "$apppid" || fail "the program did not act on its first close request"
 waitFor 20 sh -c "! kill -0 $apppid" || fail "the program did not quit after its window was closed"
 wait "$apppid" || fail "the program ended with an error"
 apppid=""

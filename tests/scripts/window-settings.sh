@@ -68,7 +68,7 @@ geometry() {
 # Closes the window as a window manager's close button does; the program must end normally.
 closeAndWait() {
     waitFor 5 findWindow || fail "the window is gone"
-    python3 "$scripts/close-window.py" "$wid" "$apppid"
+    python3 "$scripts/close-window.py" "$wid" "$apppid" || fail "the program did not act on its first close request"
     waitFor 30 sh -c "! kill -0 $apppid" || fail "the program did not quit after its window was closed"
     local status=0
     wait "$apppid" || status=$?

@@ -24,4 +24,27 @@ void prepareTestDisplay()
     // The connection stays open: a server resets, forgetting its atoms, when its last client leaves.
     XSync (display, False);
 }
+
+void sendWindowManagerCloseRequest (unsigned long window)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return;
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+
+    XSendEvent (display, window, False, NoEventMask, &event);
+
+    // Once this returns, the request stands in the window owner's stream ahead of any reply the
+    // owner asks for afterwards.
+    XSync (display, False);
+    XCloseDisplay (display);
+}
 #endif

@@ -7,3 +7,7 @@
     because the test main runs as a standalone app, cover any other error. Call before the
     framework starts; does nothing without a display. */
 void prepareTestDisplay();
+
+/** Asks a top-level window to close as a window manager's close button does (WM_DELETE_WINDOW),
+    over a connection of its own, and returns once the server has passed the request on. X11 only. */
+void sendWindowManagerCloseRequest (unsigned long window);

@@ -63,6 +63,11 @@ step() { echo "$(date +%T) $*"; }
 # 480 samples and JACK's period is two of them: every tick hands over whole buffers. (At 44.1 kHz
 # Wine's 441-sample packets beat against the 480-sample buffer, and any late wake-up moves the loop
 # by a few samples.)
+rate=48000
+# No loop through Wine is shorter than one of its 10 ms periods, and the program finds no delay
+# beyond its capture: the 200-sample test pattern and half a second.
+winePeriod=$(( rate / 100 ))
+captureLength=$(( 200 + rate / 2 ))
 # The virtual machines this runs on stall all their processors for 5-80 ms twice a second. After a
 # stall longer than its period the dummy back-end restarts its clock from that moment, out of step
 # with Wine's own 10 ms timer, and now and then such a shift made the loop a period longer for good;
@@ -209,6 +214,8 @@ done
 read -r sameRuns latency < <(printf '%s\n' "${latencies[@]}" | grep '^True|[0-9]*|Windows Audio|48000$' | cut -d'|' -f2 \
                               | sort | uniq -c | sort -rn | head -n 1) || true
 [ "${sameRuns:-0}" -ge 4 ] || fail "no latency in at least 4 of 5 valid Windows Audio runs at 48 kHz: ${latencies[*]}"
+[ "$latency" -ge "$winePeriod" ] && [ "$latency" -lt "$captureLength" ] \
+    || fail "the repeated latency of $latency samples is not between one Wine period ($winePeriod samples) and the capture length ($captureLength samples)"
 step "Windows Audio at 48 kHz: $latency samples in $sameRuns of 5 valid runs: ${latencies[*]}"
 
 rows=$(grep -o '<ROW ' "$archive" | wc -l)
