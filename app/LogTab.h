@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ResultTableModel.h"
 #include "app/TableComponent.h"
+#include "results/ResultTableModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

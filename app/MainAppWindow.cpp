@@ -1,7 +1,7 @@
 #include "MainAppWindow.h"
 
-#include "app/SafeFileWriter.h"
 #include "app/TarnwickApplication.h"
+#include "storage/SafeFileWriter.h"
 
 MainAppWindow::MainAppWindow()
     : juce::DocumentWindow (juce::JUCEApplication::getInstance()->getApplicationName(),

@@ -1,6 +1,6 @@
 #include "app/MostRecentResultPanel.h"
 
-#include "app/ResultSums.h"
+#include "results/ResultSums.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "TableComponent.h"
 
-#include "app/XmlNestingLimit.h"
+#include "storage/XmlNestingLimit.h"
 
 #include <cmath>
 

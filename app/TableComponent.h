@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ResultTableModel.h"
+#include "results/ResultTableModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

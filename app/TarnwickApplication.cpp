@@ -2,8 +2,8 @@
 
 #include "app/MainAppWindow.h"
 #include "app/QueuedXEventDispatcher.h"
-#include "app/SafeFileWriter.h"
-#include "app/SettingsFileGuard.h"
+#include "storage/SafeFileWriter.h"
+#include "storage/SettingsFileGuard.h"
 
 TarnwickApplication::TarnwickApplication() = default;
 TarnwickApplication::~TarnwickApplication() = default;

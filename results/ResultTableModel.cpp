@@ -1,8 +1,8 @@
 #include "ResultTableModel.h"
 
-#include "app/IsoTimeStamp.h"
-#include "app/ResultSums.h"
-#include "app/SafeFileWriter.h"
+#include "results/IsoTimeStamp.h"
+#include "results/ResultSums.h"
+#include "storage/SafeFileWriter.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ColumnDefinition.h"
-#include "app/ResultsArchive.h"
+#include "results/ColumnDefinition.h"
+#include "results/ResultsArchive.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
 #include "ResultsArchive.h"
 
-#include "app/IsoTimeStamp.h"
-#include "app/SafeFileWriter.h"
-#include "app/XmlNestingLimit.h"
+#include "results/IsoTimeStamp.h"
+#include "storage/SafeFileWriter.h"
+#include "storage/XmlNestingLimit.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "SettingsFileGuard.h"
 
-#include "app/XmlNestingLimit.h"
+#include "storage/XmlNestingLimit.h"
 
 bool SettingsFileGuard::moveAsideUnsafeFiles (const juce::PropertiesFile::Options& options)
 {

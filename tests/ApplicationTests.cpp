@@ -1,6 +1,6 @@
 #include "app/MainAppWindow.h"
-#include "app/SafeFileWriter.h"
 #include "app/TarnwickApplication.h"
+#include "storage/SafeFileWriter.h"
 
 #include <gtest/gtest.h>
 

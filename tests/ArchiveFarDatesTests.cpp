@@ -1,4 +1,4 @@
-#include "app/ResultTableModel.h"
+#include "results/ResultTableModel.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>

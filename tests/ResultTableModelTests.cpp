@@ -1,4 +1,4 @@
-#include "app/ResultTableModel.h"
+#include "results/ResultTableModel.h"
 #include "support/HostPython.h"
 #include "support/SampleResults.h"
 

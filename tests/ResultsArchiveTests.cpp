@@ -1,9 +1,9 @@
-#include "app/IsoTimeStamp.h"
-#include "app/ResultTableModel.h"
 #include "app/TableComponent.h"
-#include "app/XmlNestingLimit.h"
-#include "support/SampleResults.h"
+#include "results/IsoTimeStamp.h"
+#include "results/ResultTableModel.h"
+#include "storage/XmlNestingLimit.h"
 #include "support/PosixEnvironment.h"
+#include "support/SampleResults.h"
 
 #include <gtest/gtest.h>
 

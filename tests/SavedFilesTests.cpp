@@ -1,9 +1,9 @@
 // How the archive and the settings file are replaced on disk: through links, with their
 // permissions, and the temporary copies that saves cut short leave behind.
 #include "app/MainAppWindow.h"
-#include "app/ResultTableModel.h"
-#include "app/SafeFileWriter.h"
 #include "app/TarnwickApplication.h"
+#include "results/ResultTableModel.h"
+#include "storage/SafeFileWriter.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>

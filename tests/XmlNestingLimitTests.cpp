@@ -1,9 +1,9 @@
 #include "app/MainAppWindow.h"
-#include "app/ResultTableModel.h"
-#include "app/SafeFileWriter.h"
 #include "app/TableComponent.h"
 #include "app/TarnwickApplication.h"
-#include "app/XmlNestingLimit.h"
+#include "results/ResultTableModel.h"
+#include "storage/SafeFileWriter.h"
+#include "storage/XmlNestingLimit.h"
 #include "support/PosixEnvironment.h"
 #include "support/SampleResults.h"
 

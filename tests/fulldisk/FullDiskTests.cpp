@@ -2,9 +2,9 @@
 // small tmpfs, fills it to an exact number of free pages and lets the program save.
 #include "app/LogTab.h"
 #include "app/MainAppWindow.h"
-#include "app/ResultTableModel.h"
-#include "app/SafeFileWriter.h"
 #include "app/TarnwickApplication.h"
+#include "results/ResultTableModel.h"
+#include "storage/SafeFileWriter.h"
 #include "support/AlertRecorder.h"
 #include "support/SampleResults.h"
 #include "support/TestLogger.h"

@@ -1,6 +1,6 @@
 // Runs once per time zone, with TZ set by CTest before the process starts (see CMakeLists.txt).
-#include "app/IsoTimeStamp.h"
-#include "app/ResultTableModel.h"
+#include "results/IsoTimeStamp.h"
+#include "results/ResultTableModel.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>
