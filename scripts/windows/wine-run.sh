@@ -25,6 +25,14 @@ wineserver -p30 </dev/null >/dev/null 2>&1 || true
 output=$(mktemp "${TMPDIR:-/tmp}/tarnwick-wine-XXXXXX")
 status=0
 wine "$@" </dev/null >"$output" 2>&1 || status=$?
+# Now and then Wine ends at once, before the program has printed anything (seen once in about 250
+# starts of a whole run, not again in 40 starts of the same case). Every test program prints before
+# it can pass or fail, so such a start says nothing about the program: it is started once more.
+if [ "$status" -ne 0 ] && [ ! -s "$output" ]; then
+    echo "Wine ended with status $status before the program printed anything; starting it once more"
+    status=0
+    wine "$@" </dev/null >"$output" 2>&1 || status=$?
+fi
 cat "$output"
 rm -f "$output"
 exit "$status"
