@@ -116,8 +116,7 @@ void ResultTableModel::openArchive()
     const auto& archiveFile = archive.getFile();
 
     // Nothing else removes the temporary copies of saves cut short (the program killed halfway).
-    if (archiveFile.getFullPathName().isNotEmpty())
-        SafeFileWriter::removeLeftOverCopies (archiveFile);
+    SafeFileWriter::removeLeftOverCopies (archiveFile);
 
     if (archiveFile.getFullPathName().isNotEmpty() && archiveFile.exists())
         loadArchive();

@@ -331,9 +331,7 @@ bool ResultsArchive::keepCopyOfUnreadableFile()
     if (! unreadablePending)
         return true;
 
-    auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)"
-                                     + file.getFileExtension())
-                    .getNonexistentSibling (true);
+    const auto copy = SafeFileWriter::unreadableCopyOf (file);
 
     if (file.copyFileTo (copy) && copy.getSize() == file.getSize())
     {

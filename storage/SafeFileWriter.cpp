@@ -227,6 +227,12 @@ juce::Result SafeFileWriter::saveIfNeeded (juce::PropertiesFile& settings)
     return result;
 }
 
+juce::File SafeFileWriter::unreadableCopyOf (const juce::File& file)
+{
+    return file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)" + file.getFileExtension())
+        .getNonexistentSibling (true);
+}
+
 void SafeFileWriter::removeLeftOverCopies (const juce::File& target)
 {
     juce::File file;

@@ -25,4 +25,8 @@ struct SafeFileWriter
     /** Removes the temporary copies that saves of the target cut short (the program killed
         halfway) left beside the file the target names. */
     static void removeLeftOverCopies (const juce::File& target);
+
+    /** Where a file that cannot be read is kept before a save replaces it: beside it as
+        "<name> (unreadable)<ext>", numbered when that name is taken. */
+    static juce::File unreadableCopyOf (const juce::File& file);
 };

@@ -1,5 +1,6 @@
 #include "SettingsFileGuard.h"
 
+#include "storage/SafeFileWriter.h"
 #include "storage/XmlNestingLimit.h"
 
 bool SettingsFileGuard::moveAsideUnsafeFiles (const juce::PropertiesFile::Options& options)
@@ -17,9 +18,7 @@ bool SettingsFileGuard::moveAsideUnsafeFiles (const juce::PropertiesFile::Option
         if (! file.existsAsFile() || file.getSize() == 0 || XmlNestingLimit::isSafeToParse (XmlNestingLimit::loadFileText (file)))
             continue;
 
-        const auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)"
-                                               + file.getFileExtension())
-                              .getNonexistentSibling (true);
+        const auto kept = SafeFileWriter::unreadableCopyOf (file);
 
         if (file.moveFileTo (kept))
         {
