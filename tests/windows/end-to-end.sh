@@ -76,7 +76,7 @@ captureLength=$(( 200 + rate / 2 ))
 # synchronously so that it never starts a cycle before Wine's JACK clients have finished the last one.
 # The loop runs on the highest processor the test may use, the program's main thread on the lowest.
 read -r guiCpu cpu < <(python3 -c 'import os; a = os.sched_getaffinity(0); print(min(a), max(a))')
-taskset -c "$cpu" jackd -S -n "$server" -d dummy -r 48000 -p 960 >"$home/jackd.log" 2>&1 &
+taskset -c "$cpu" jackd -S -n "$server" -d dummy -r "$rate" -p 960 >"$home/jackd.log" 2>&1 &
 jackpid=$!
 waitFor 10 jack_lsp -s "$server" || { cat "$home/jackd.log"; fail "jackd did not start"; }
 
@@ -211,7 +211,7 @@ PY
 done
 
 # One and the same latency in at least 4 of the 5 runs, each of them valid.
-read -r sameRuns latency < <(printf '%s\n' "${latencies[@]}" | grep '^True|[0-9]*|Windows Audio|48000$' | cut -d'|' -f2 \
+read -r sameRuns latency < <(printf '%s\n' "${latencies[@]}" | grep "^True|[0-9]*|Windows Audio|$rate\$" | cut -d'|' -f2 \
                               | sort | uniq -c | sort -rn | head -n 1) || true
 [ "${sameRuns:-0}" -ge 4 ] || fail "no latency in at least 4 of 5 valid Windows Audio runs at 48 kHz: ${latencies[*]}"
 [ "$latency" -ge "$winePeriod" ] && [ "$latency" -lt "$captureLength" ] \
