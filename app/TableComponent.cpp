@@ -1,7 +1,5 @@
 #include "TableComponent.h"
 
-#include "storage/XmlNestingLimit.h"
-
 #include <cmath>
 
 namespace
@@ -43,14 +41,16 @@ TableComponent::TableComponent (ResultTableModel* model)
     for (auto& c : resultsModel->columns)
         header.addColumn (c.shortName, c.id, widthForNewColumn (c), minimumColumnWidth, maximumColumnWidth, headerFlagsFor (c));
 
-    // A stored layout the XML guard refuses is as good as none.
-    if (resultsModel->headerState.isEmpty() || ! XmlNestingLimit::isSafeToParse (resultsModel->headerState))
+    // A stored layout of another shape is as good as none.
+    const auto layout = HeaderLayout::fromString (resultsModel->headerState);
+
+    if (resultsModel->headerState.isEmpty() || ! layout.has_value())
     {
         resultsModel->sort (0, false);
     }
     else
     {
-        header.restoreFromString (resultsModel->headerState);
+        header.restoreFromString (withinColumnLimits (*layout).toString());
 
         // A restored sort equal to the header's initial one sends no notification; order the
         // model as the header shows, so that new results land where the header says.
@@ -82,6 +82,24 @@ int TableComponent::headerFlagsFor (const ColumnDefinition& c)
         flags &= ~Header::visible;
 
     return flags;
+}
+
+HeaderLayout TableComponent::withinColumnLimits (HeaderLayout layout) const
+{
+    // The framework takes stored widths as they are and adds them up; the header itself keeps a
+    // width within the column's limits, or at the starting width when that lies below them.
+    for (auto& stored : layout.columns)
+    {
+        const auto index = resultsModel->indexOfColumnId (stored.id);
+
+        if (index >= 0)
+        {
+            const auto startingWidth = widthForNewColumn (resultsModel->columns.getReference (index));
+            stored.width = juce::jlimit (juce::jmin (startingWidth, minimumColumnWidth), maximumColumnWidth, stored.width);
+        }
+    }
+
+    return layout;
 }
 
 int TableComponent::widthForNewColumn (const ColumnDefinition& c) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "results/HeaderLayout.h"
 #include "results/ResultTableModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -91,6 +92,7 @@ public:
 
 private:
     int widthForNewColumn (const ColumnDefinition&) const;
+    HeaderLayout withinColumnLimits (HeaderLayout) const;
     const juce::GlyphArrangement& layoutOfCellText (const juce::String& text, int width, int height);
 
     juce::Font font;

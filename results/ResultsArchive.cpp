@@ -1,11 +1,15 @@
 #include "ResultsArchive.h"
 
+#include "results/HeaderLayout.h"
 #include "results/IsoTimeStamp.h"
 #include "storage/SafeFileWriter.h"
-#include "storage/XmlNestingLimit.h"
+#include "storage/ElementOnlyXml.h"
 
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <optional>
 #include <type_traits>
 
 namespace
@@ -224,6 +228,197 @@ bool haveSameFields (const VexoResult& a, const VexoResult& b)
     forEachField (compareField);
     return same;
 }
+
+bool equalsIgnoringCase (std::string_view a, std::string_view b) noexcept
+{
+    return a.size() == b.size()
+           && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y)
+                          { return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) x) == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) y); });
+}
+
+// The time stamps the archive has always held: a four-digit or signed year, date and time to the
+// millisecond, then "Z" or an offset.
+bool isTimeStamp (std::string_view t) noexcept
+{
+    size_t i = 0;
+    const auto signedYear = ! t.empty() && (t[0] == '+' || t[0] == '-');
+    i += signedYear ? 1 : 0;
+    const auto yearStart = i;
+
+    while (i < t.size() && i - yearStart < 10 && t[i] >= '0' && t[i] <= '9')
+        ++i;
+
+    if (i - yearStart < 4 || (! signedYear && i - yearStart != 4))
+        return false;
+
+    const auto rest = t.substr (i);
+    const std::string_view shape = "-00-00T00:00:00.000";
+
+    if (rest.size() != shape.size() + 1 && rest.size() != shape.size() + 6)
+        return false;
+
+    for (size_t k = 0; k < rest.size(); ++k)
+    {
+        const auto expected = k < shape.size() ? shape[k] : (rest.size() == shape.size() + 1 ? 'Z' : "+00:00"[k - shape.size()]);
+        const auto c = rest[k];
+
+        if (expected == '0' ? (c < '0' || c > '9') : (expected == '+' ? (c != '+' && c != '-') : c != expected))
+            return false;
+    }
+
+    return true;
+}
+
+/** How each field of a row is read from its attribute, in the forms the writer uses. */
+struct FieldReader
+{
+    std::string_view name;
+    std::function<bool (VexoResult&, const ElementOnlyXml::Attribute&)> read;
+};
+
+const std::vector<FieldReader>& fieldReaders()
+{
+    static const auto readers = []
+    {
+        using Numbers = ElementOnlyXml::Numbers;
+        std::vector<FieldReader> list;
+
+        auto addReader = [&] (const char* name, auto member, auto...)
+        {
+            using T = FieldType<decltype (member)>;
+
+            list.push_back ({ name, [member] (VexoResult& r, const ElementOnlyXml::Attribute& a)
+                              {
+                                  auto& value = r.*member;
+
+                                  if constexpr (std::is_same_v<T, juce::int64>)
+                                  {
+                                      if (! isTimeStamp (a.rawValue))
+                                          return false;
+
+                                      value = IsoTimeStamp::parse (a.getValue());
+                                  }
+                                  else if constexpr (std::is_same_v<T, juce::String>)
+                                  {
+                                      value = a.getValue();
+                                  }
+                                  else if constexpr (std::is_same_v<T, bool>)
+                                  {
+                                      if (! a.is ({ "0", "1" }))
+                                          return false;
+
+                                      value = a.rawValue == "1";
+                                  }
+                                  else if constexpr (std::is_same_v<T, int>)
+                                  {
+                                      if (! Numbers::isInt (a.rawValue))
+                                          return false;
+
+                                      value = Numbers::readInt (a.rawValue);
+                                  }
+                                  else
+                                  {
+                                      if (! Numbers::isDouble (a.rawValue))
+                                          return false;
+
+                                      value = (T) Numbers::readDouble (a.rawValue);
+                                  }
+
+                                  return true;
+                              } });
+        };
+
+        forEachField (addReader);
+        return list;
+    }();
+
+    return readers;
+}
+
+/** Reads an archive of the shape the program writes, and nothing else: the root
+    "Log_Table_Data_Archive", at most one "TABLE_HEADER" holding a layout in its "state" and at
+    most one "ROWS" holding "ROW" elements with the fields' attributes, each in the form the writer
+    gives it. The two tag names inside the root are matched ignoring case, as they always were;
+    attributes may be missing and take the archive's defaults. Anything else, which the next save
+    would drop, refuses the whole file. */
+class ArchiveReader : public ElementOnlyXml::Visitor
+{
+public:
+    std::optional<juce::String> headerState;
+    std::optional<juce::OwnedArray<VexoResult>> rows;
+
+    bool startElement (int depth, std::string_view name, const ElementOnlyXml::Attributes& attributes) override
+    {
+        if (depth == 0)
+            return name == "Log_Table_Data_Archive" && attributes.empty();
+
+        if (depth == 1)
+        {
+            insideRows = false;
+
+            if (equalsIgnoringCase (name, "TABLE_HEADER") && ! headerState)
+                return readHeader (attributes);
+
+            if (equalsIgnoringCase (name, "ROWS") && ! rows && attributes.empty())
+            {
+                rows.emplace();
+                insideRows = true;
+                return true;
+            }
+
+            return false;
+        }
+
+        return depth == 2 && insideRows && name == "ROW" && readRow (attributes);
+    }
+
+private:
+    bool readHeader (const ElementOnlyXml::Attributes& attributes)
+    {
+        headerState.emplace();
+
+        for (auto& a : attributes)
+        {
+            if (a.name != "state")
+                return false;
+
+            *headerState = a.getValue();
+        }
+
+        return headerState->isEmpty() || HeaderLayout::fromString (*headerState).has_value();
+    }
+
+    bool readRow (const ElementOnlyXml::Attributes& attributes)
+    {
+        auto row = std::make_unique<VexoResult> (defaults);
+        const auto& readers = fieldReaders();
+        size_t next = 0;
+
+        for (auto& a : attributes)
+        {
+            // The writer's order first; any other order is looked up.
+            if (next >= readers.size() || readers[next].name != a.name)
+            {
+                next = 0;
+
+                while (next < readers.size() && readers[next].name != a.name)
+                    ++next;
+
+                if (next == readers.size())
+                    return false;
+            }
+
+            if (! readers[next++].read (*row, a))
+                return false;
+        }
+
+        rows->add (row.release());
+        return true;
+    }
+
+    const VexoResult defaults { *ResultsArchive::rowFromXml (juce::XmlElement ("ROW")) };
+    bool insideRows = false;
+};
 } // namespace
 
 //==============================================================================
@@ -297,33 +492,24 @@ bool readBoolAttribute (const juce::XmlElement& element, juce::StringRef name)
 
 void ResultsArchive::load (juce::String& headerState, juce::OwnedArray<VexoResult>& results)
 {
-    // The file is read once and the parser gets exactly the text that was checked, from a string,
-    // so that it opens no other file either. A refused text counts as damaged, like any other
-    // unreadable file.
-    const auto text = XmlNestingLimit::loadFileText (file);
-    auto root = XmlNestingLimit::isSafeToParse (text) ? juce::XmlDocument (text).getDocumentElement()
-                                                      : nullptr;
+    // The file is read once, in one pass over the text, without the framework's parser: nothing
+    // else is opened, and the time grows with the file's length only.
+    ArchiveReader reader;
 
-    if (root == nullptr)
+    if (! ElementOnlyXml::read (ElementOnlyXml::loadFileText (file), reader))
     {
-        // Damaged, not merely empty: it must survive the save that follows every start.
+        // Damaged, or not an archive of ours: it must survive the save that follows every start.
         unreadablePending = file.existsAsFile() && file.getSize() > 0;
         return;
     }
 
     unreadablePending = false;
 
-    if (auto* header = root->getChildByName ("TABLE_HEADER"))
-        headerState = header->getStringAttribute ("state");
+    if (reader.headerState)
+        headerState = *reader.headerState;
 
-    if (auto* rows = root->getChildByName ("ROWS"))
-    {
-        results.clear (true);
-        results.ensureStorageAllocated (rows->getNumChildElements());
-
-        for (auto* row : rows->getChildIterator())
-            results.add (rowFromXml (*row).release());
-    }
+    if (reader.rows)
+        results.swapWith (*reader.rows);
 }
 
 bool ResultsArchive::keepCopyOfUnreadableFile()

@@ -136,8 +136,8 @@ TEST_F (ApplicationObject, StartUpTrimsAnOversizedLogAtALineBreak)
 
 // Settings nested far too deep for the framework's recursive parser (as elements, or as the
 // escaped text of a value that is parsed on its own) count as unreadable: the window opens with
-// the defaults, keeps what the file held safely, and sane settings are written at close. A file
-// refused as a whole is kept beside the new one, and the log says where.
+// the defaults, and sane settings are written at close. The refused file is kept beside the new
+// one, and the log says where; a plain text of another key is kept in the file.
 TEST (ApplicationSettings, DeeplyNestedSettingsAreTreatedAsUnreadable)
 {
     const auto settingsFile = appDataFolder().getChildFile ("Tarnwick.settings");
@@ -156,8 +156,9 @@ TEST (ApplicationSettings, DeeplyNestedSettingsAreTreatedAsUnreadable)
 
     const Case cases[] = {
         { "nested elements", "<VALUE name=\"Application\">" + nested + "</VALUE>", 840, 640, false, true },
-        { "escaped value", "<VALUE name=\"Application\" val=\"" + escaped + "\"/>", 840, 640, false, false },
-        { "escaped value of another key", "<VALUE name=\"Other\" val=\"" + escaped + "\"/><VALUE name=\"Application\">" + storedSize + "</VALUE>", 900, 700, false, false },
+        { "escaped value", "<VALUE name=\"Application\" val=\"" + escaped + "\"/>", 840, 640, false, true },
+        { "escaped value of another key", "<VALUE name=\"Other\" val=\"" + escaped + "\"/><VALUE name=\"Application\">" + storedSize + "</VALUE>", 840, 640, false, true },
+        { "text of another key", "<VALUE name=\"Other\" val=\"a &amp; &quot;b&quot;\"/><VALUE name=\"Application\">" + storedSize + "</VALUE>", 900, 700, true, false },
         { "shallow settings", "<VALUE name=\"Other\" val=\"kept\"/><VALUE name=\"Application\">" + storedSize + "</VALUE>", 900, 700, true, false },
     };
 

@@ -1,7 +1,7 @@
 #include "app/TableComponent.h"
 #include "results/IsoTimeStamp.h"
 #include "results/ResultTableModel.h"
-#include "storage/XmlNestingLimit.h"
+#include "storage/ElementOnlyXml.h"
 #include "support/PosixEnvironment.h"
 #include "support/SampleResults.h"
 
@@ -28,7 +28,9 @@ protected:
         ASSERT_TRUE (archive().replaceWithText (text, false, false, nullptr));
     }
 
-    static juce::String wrap (const juce::String& rows, const juce::String& header = "<TABLE_HEADER state=\"layout\"/>")
+    static constexpr const char* storedLayout = "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"/>";
+
+    static juce::String wrap (const juce::String& rows, const juce::String& header = "<TABLE_HEADER state=\"&lt;TABLELAYOUT sortedCol=&quot;3&quot; sortForwards=&quot;1&quot;/&gt;\"/>")
     {
         return "<?xml version=\"1.0\"?>\n<Log_Table_Data_Archive>" + header + "<ROWS>" + rows + "</ROWS></Log_Table_Data_Archive>";
     }
@@ -193,14 +195,14 @@ TEST_F (ResultsArchiveTest, RoundTripKeepsEveryFieldOfAwkwardResults)
 
     {
         ResultTableModel model;
-        model.headerState = "<?xml version=\"1.0\"?>\n<TABLELAYOUT sortedCol=\"3\" sortForwards=\"0\">&amp;</TABLELAYOUT>";
+        model.headerState = "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"0\"><COLUMN id=\"3\" visible=\"1\" width=\"77\"/></TABLELAYOUT>";
 
         for (auto& r : originals)
             model.addResult (r);
     }
 
     ResultTableModel reloaded;
-    EXPECT_EQ (reloaded.headerState, "<?xml version=\"1.0\"?>\n<TABLELAYOUT sortedCol=\"3\" sortForwards=\"0\">&amp;</TABLELAYOUT>");
+    EXPECT_EQ (reloaded.headerState, "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"0\"><COLUMN id=\"3\" visible=\"1\" width=\"77\"/></TABLELAYOUT>");
     ASSERT_EQ (reloaded.getNumRows(), originals.size());
 
     // Saved in display order (ascending dates) and loaded in file order.
@@ -523,24 +525,36 @@ TEST_F (ResultsArchiveTest, EveryChangingOperationRewritesTheArchive)
     }
 }
 
-TEST_F (ResultsArchiveTest, LoadingToleratesOtherSpellingsAndMissingParts)
+// Only an archive of the shape the program writes is read; any other keeps its bytes as the
+// "(unreadable)" copy, since the next save would otherwise drop what the table never showed.
+TEST_F (ResultsArchiveTest, OnlyTheArchivesOwnShapeIsRead)
 {
     struct Case
     {
         const char* name;
         juce::String text;
-        int rows;
+        int rows; // -1: unreadable
         juce::String header;
     };
 
+    const auto row = juce::String ("<ROW dateTime=\"1970-01-01T00:00:01.000Z\" latencySamples=\"-12\" sampleRateHz=\"4.41e04\" notes=\"&#10;\"/>");
     const std::vector<Case> cases = {
-        { "lower-case tags", "<a><table_header state=\"h\"/><rows><ROW/><ROW/></rows></a>", 2, "h" },
-        { "other children only", "<Log_Table_Data_Archive><X/><Y state=\"h\"/></Log_Table_Data_Archive>", 0, "" },
+        { "lower-case tags inside the root", "<Log_Table_Data_Archive><table_header state=\"\"/><rows><ROW/><ROW/></rows></Log_Table_Data_Archive>", 2, "" },
         { "root only", "<Log_Table_Data_Archive/>", 0, "" },
-        { "header without state", wrap ("<ROW/>", "<TABLE_HEADER/>"), 1, "" },
-        { "any child of ROWS is a row", wrap ("<ROW/><Something dateTime=\"1970-01-01T00:00:01.000Z\"/>"), 2, "layout" },
-        { "first of each is taken", wrap ("<ROW/>") + "<!-- -->", 1, "layout" },
-        { "two ROWS", "<a><ROWS><ROW/></ROWS><ROWS><ROW/><ROW/></ROWS></a>", 1, "" },
+        { "header without state", wrap (row, "<TABLE_HEADER/>"), 1, "" },
+        { "rows in any attribute order", wrap ("<ROW notes=\"n\" dateTime=\"2024-05-01T12:00:00.000+02:00\"/>" + row), 2, storedLayout },
+        { "another root", "<a><TABLE_HEADER state=\"\"/><ROWS><ROW/></ROWS></a>", -1, "" },
+        { "other children of the root", "<Log_Table_Data_Archive><X/></Log_Table_Data_Archive>", -1, "" },
+        { "another child of ROWS", wrap ("<ROW/><Something/>"), -1, "" },
+        { "a child inside a row", wrap ("<ROW><ROW/></ROW>"), -1, "" },
+        { "two ROWS", "<Log_Table_Data_Archive><ROWS><ROW/></ROWS><ROWS/></Log_Table_Data_Archive>", -1, "" },
+        { "two headers", wrap ("", "<TABLE_HEADER state=\"\"/><TABLE_HEADER state=\"\"/>"), -1, "" },
+        { "a comment", wrap ("<ROW/>") + "<!-- -->", -1, "" },
+        { "text beside the rows", wrap ("<ROW/>t"), -1, "" },
+        { "CDATA", wrap ("<![CDATA[x]]>"), -1, "" },
+        { "an attribute of the root", "<Log_Table_Data_Archive v=\"1\"/>", -1, "" },
+        { "another header attribute", wrap ("", "<TABLE_HEADER state=\"\" x=\"\"/>"), -1, "" },
+        { "a header state of another shape", wrap ("", "<TABLE_HEADER state=\"layout\"/>"), -1, "" },
     };
 
     for (auto& c : cases)
@@ -549,17 +563,18 @@ TEST_F (ResultsArchiveTest, LoadingToleratesOtherSpellingsAndMissingParts)
         freshApplicationDataFolder();
         writeArchive (c.text);
         ResultTableModel model;
-        EXPECT_EQ (model.getNumRows(), c.rows);
+        EXPECT_EQ (model.getNumRows(), juce::jmax (0, c.rows));
         EXPECT_EQ (model.headerState, c.header);
-        EXPECT_FALSE (model.getUnreadableArchiveCopy().exists());
+        model.saveArchive();
+        EXPECT_EQ (model.getUnreadableArchiveCopy().existsAsFile(), c.rows < 0);
     }
 }
 
 TEST_F (ResultsArchiveTest, MissingAttributesTakeTheArchiveDefaults)
 {
-    writeArchive (wrap ("<ROW/><ROW NoiseFloorDb=\"-90\" noiseFloorDb=\"-80.5\"/><ROW NoiseFloorDb=\"-90\" dateTime=\"garbage\" latencySamples=\"12abc\" sampleRateHz=\" 44100.5\"/>"));
+    writeArchive (wrap ("<ROW/><ROW noiseFloorDb=\"-80.5\"/>"));
     ResultTableModel model;
-    ASSERT_EQ (model.getNumRows(), 3);
+    ASSERT_EQ (model.getNumRows(), 2);
 
     const auto& r = *model.results[0];
     EXPECT_EQ (r.dateTime, 0);
@@ -577,10 +592,45 @@ TEST_F (ResultsArchiveTest, MissingAttributesTakeTheArchiveDefaults)
         EXPECT_EQ (value, 0);
 
     EXPECT_EQ (model.results[1]->noiseFloorDb, -80.5f);
-    EXPECT_EQ (model.results[2]->noiseFloorDb, 0.0f) << "attribute names are matched with case";
-    EXPECT_EQ (model.results[2]->dateTime, 0);
-    EXPECT_EQ (model.results[2]->latencySamples, 12);
-    EXPECT_EQ (model.results[2]->sampleRateHz, 44100.5);
+}
+
+// Values are read only in the forms the writer gives them; any other makes the whole archive
+// unreadable (and kept), rather than a value the next save would silently replace.
+TEST_F (ResultsArchiveTest, ValuesOfOtherFormsMakeTheArchiveUnreadable)
+{
+    const std::vector<std::pair<const char*, bool>> cases = {
+        { "sampleRateHz=\"48000.0\"", true },
+        { "sampleRateHz=\"1.234567890123457e-06\" returnLevelDb=\"-inf\" noiseFloorDb=\"nan\" correlationFactor=\"1e308\"", true },
+        { "latencySamples=\"-2147483648\" bufferSizeSamples=\"2147483647\" measurementType=\"0\"", true },
+        { "dateTime=\"+10000-01-01T00:00:00.000Z\" validMeasurement=\"1\" deviceError=\"0\"", true },
+        { "sampleRateHz=\"1e99999999999\"", false },
+        { "returnLevelDb=\"1e1000\"", false },
+        { "correlationFactor=\" 1\"", false },
+        { "sampleRateHz=\" 44100.5\"", false },
+        { "sampleRateHz=\"\"", false },
+        { "sampleRateHz=\"1.\"", false },
+        { "latencySamples=\"12abc\"", false },
+        { "latencySamples=\"2147483648\"", false },
+        { "latencySamples=\"007\"", false },
+        { "latencySamples=\"-0\"", false },
+        { "latencySamples=\"&#49;\"", false },
+        { "validMeasurement=\"true\"", false },
+        { "validMeasurement=\"2\"", false },
+        { "dateTime=\"garbage\"", false },
+        { "dateTime=\"2016-02-16\"", false },
+        { "NoiseFloorDb=\"-90\"", false },
+    };
+
+    for (auto& [attributes, readable] : cases)
+    {
+        SCOPED_TRACE (attributes);
+        freshApplicationDataFolder();
+        writeArchive (wrap ("<ROW " + juce::String (attributes) + "/>"));
+        ResultTableModel model;
+        EXPECT_EQ (model.getNumRows(), readable ? 1 : 0);
+        model.saveArchive();
+        EXPECT_EQ (model.getUnreadableArchiveCopy().existsAsFile(), ! readable);
+    }
 }
 
 TEST_F (ResultsArchiveTest, OnlyALeadingOneReadsAsTrue)
@@ -624,7 +674,7 @@ TEST_F (ResultsArchiveTest, UnreadableArchiveIsKeptBeforeTheFirstSaveReplacesIt)
         EXPECT_TRUE (model.headerState.isEmpty());
         EXPECT_EQ (archive().loadFileAsString(), damaged + juce::String (start)) << "loading alone changes nothing";
 
-        model.headerState = "layout";
+        model.headerState = storedLayout;
         model.saveArchive();
         model.addResult (makeSampleResult());
 
@@ -707,26 +757,29 @@ TEST_F (ResultsArchiveTest, DamagedArchivesNeverCrashAndAreNeverLost)
         freshApplicationDataFolder();
         folder.createDirectory();
         ASSERT_TRUE (archive().replaceWithData (data.getData(), data.getSize()));
-        const auto text = XmlNestingLimit::loadFileText (archive());
-        const bool readable = XmlNestingLimit::isSafeToParse (text) && juce::XmlDocument::parse (text) != nullptr;
+        // What the framework finds in the bytes, for the rows a read archive must show.
+        const auto parsed = juce::parseXML (ElementOnlyXml::loadFileText (archive()));
+        auto* parsedRows = parsed != nullptr ? parsed->getChildByName ("ROWS") : nullptr;
 
         ResultTableModel model;
         model.sort (model.indexOfColumnId (20), true);
         model.sort (model.indexOfColumnId (3), false);
         [[maybe_unused]] auto csv = model.toCsv();
-        model.headerState = "layout";
+        model.headerState = storedLayout;
         model.saveArchive();
 
-        if (! readable && data.getSize() > 0)
+        if (model.getUnreadableArchiveCopy().exists())
         {
             ++unreadable;
             juce::MemoryBlock kept;
             ASSERT_TRUE (model.getUnreadableArchiveCopy().loadFileAsData (kept));
             EXPECT_TRUE (kept == data);
         }
-        else
+        else if (data.getSize() > 0)
         {
-            EXPECT_FALSE (model.getUnreadableArchiveCopy().exists());
+            // Read: every row the bytes hold is in the table.
+            ASSERT_NE (parsedRows, nullptr) << "read, but the framework finds no rows in it";
+            EXPECT_EQ (model.getNumRows(), parsedRows->getNumChildElements());
         }
 
         EXPECT_NE (juce::XmlDocument::parse (archive()), nullptr);
@@ -760,11 +813,11 @@ TEST_F (ResultsArchiveTest, ArchiveNestedTooDeepIsUnreadableAndKept)
         { "self-closing at the bottom", wrap (nested ("ROW", 29999, "<ROW/>")), -1 },
         { "entity that expands into markup", "<!DOCTYPE a [<!ENTITY e \"<b><b/></b>\">]>" + wrap ("<ROW notes=\"&e;\"/>"), -1 },
         { "entity declared in lower case", "<!DOCTYPE a [<!entity e \"x\">]>" + wrap ("<ROW/>"), -1 },
-        { "200 levels are read", wrap (nested ("ROW", 200)), 1 },
+        { "200 levels", wrap (nested ("ROW", 200)), -1 },
         { "escaped tags inside a quoted value", wrap ("<ROW notes='" + deepText.replace ("<", "&lt;") + "'/><ROW/>"), 2 },
         { "raw tags inside a quoted value", wrap ("<ROW notes='" + deepText + "'/><ROW/>"), -1 },
-        { "tags inside a comment", wrap ("<ROW/><!--" + deepText + "-->"), 1 },
-        { "tags inside CDATA", wrap ("<ROW>" + juce::String ("<![CDATA[") + deepText + "]]></ROW>"), 1 },
+        { "tags inside a comment", wrap ("<ROW/><!--" + deepText + "-->"), -1 },
+        { "tags inside CDATA", wrap ("<ROW>" + juce::String ("<![CDATA[") + deepText + "]]></ROW>"), -1 },
         { "many siblings", wrap (juce::String::repeatedString ("<ROW/>", 30000)), 30000 },
     };
 
@@ -778,12 +831,12 @@ TEST_F (ResultsArchiveTest, ArchiveNestedTooDeepIsUnreadableAndKept)
         ResultTableModel model;
         EXPECT_EQ (model.getNumRows(), juce::jmax (0, c.rows));
 
-        model.headerState = "layout";
+        model.headerState = storedLayout;
         model.saveArchive();
 
         if (c.rows < 0)
         {
-            EXPECT_TRUE (model.headerState == "layout");
+            EXPECT_TRUE (model.headerState == storedLayout);
             ASSERT_TRUE (model.getUnreadableArchiveCopy().existsAsFile());
             EXPECT_TRUE (bytesOf (model.getUnreadableArchiveCopy()) == before);
         }
@@ -794,7 +847,7 @@ TEST_F (ResultsArchiveTest, ArchiveNestedTooDeepIsUnreadableAndKept)
     }
 }
 
-TEST_F (ResultsArchiveTest, HeaderStateNestedTooDeepGivesTheDefaultHeader)
+TEST_F (ResultsArchiveTest, HeaderStateOfAnotherShapeGivesTheDefaultHeader)
 {
     const juce::String stored = "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"><COLUMN id=\"2\" visible=\"0\" width=\"80\"/>";
 
@@ -802,18 +855,17 @@ TEST_F (ResultsArchiveTest, HeaderStateNestedTooDeepGivesTheDefaultHeader)
         { stored + "</TABLELAYOUT>", true },
         { stored + nested ("COLUMN", 40000) + "</TABLELAYOUT>", false },
         { stored + juce::String::repeatedString ("<x>", 40000), false },
+        { stored + "<COLUMN id=\"2\" visible=\"1\" width=\"80\"/></TABLELAYOUT>", false },
+        { stored + "<x/></TABLELAYOUT>", false },
+        { stored + "t</TABLELAYOUT>", false },
     };
 
     for (auto& [state, restored] : cases)
     {
         SCOPED_TRACE (state.substring (0, 120));
-        freshApplicationDataFolder();
-        juce::XmlElement header ("TABLE_HEADER");
-        header.setAttribute ("state", state);
-        writeArchive (wrap ("<ROW/>", header.toString (juce::XmlElement::TextFormat().withoutHeader())));
-
+        // Set straight: an archive holding such a state is unreadable as a whole.
         ResultTableModel model;
-        ASSERT_EQ (model.headerState, state);
+        model.headerState = state;
         TableComponent view (&model);
         auto& h = view.getTable().getHeader();
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program started on a settings file nested far too deep for the framework's recursive
 # parser, once as the file's own elements and once as the escaped text of the window's settings
-# value: each time the window must show and sane settings must be written at close; a file refused
-# as a whole stays beside them as its "(unreadable)" copy.
+# value: each time the window must show and sane settings must be written at close, and the refused
+# file stays beside them as its "(unreadable)" copy.
 # Expects a display (ctest runs under xvfb-run) and a private /var/tmp (private-shm.sh).
 set -euo pipefail
 program="$1"
@@ -79,10 +79,8 @@ assert float(app.get("DesktopScaleFactor")) == 1.0
 assert max(len(list(e)) for e in root.iter()) <= 2 and sum(1 for _ in root.iter()) <= 4
 PY
     kept="$folder/Tarnwick (unreadable).settings"
-    if [ "$kind" = elements ]; then
-        grep -q '<a><a><a>' "$kept" 2>/dev/null || fail "the refused file was not kept as $kept"
-    else
-        [ ! -e "$kept" ] || fail "a file with only an unsafe value was moved aside"
-    fi
+    pattern='<a><a><a>'
+    [ "$kind" = elements ] || pattern='&lt;a&gt;&lt;a&gt;'
+    grep -qF "$pattern" "$kept" 2>/dev/null || fail "the refused file was not kept as $kept"
     echo "$kind: window shown at 840 x 640, sane settings written at close"
 done

@@ -3,7 +3,7 @@
 #include "app/TarnwickApplication.h"
 #include "results/ResultTableModel.h"
 #include "storage/SafeFileWriter.h"
-#include "storage/XmlNestingLimit.h"
+#include "storage/ElementOnlyXml.h"
 #include "support/PosixEnvironment.h"
 #include "support/SampleResults.h"
 
@@ -70,7 +70,7 @@ int elementDepth (const juce::XmlElement& root)
 //==============================================================================
 // What the program itself writes, as files and as strings, and every kind of text the guard
 // refuses, once each. A file goes through the reader the loaders use.
-TEST (XmlNestingLimit, AcceptsWhatTheProgramWritesAndRefusesEachOtherShape)
+TEST (ElementOnlyXml, AcceptsWhatTheProgramWritesAndRefusesEveryOtherForm)
 {
     const auto folder = freshApplicationDataFolder();
     ASSERT_TRUE (folder.createDirectory());
@@ -119,9 +119,20 @@ TEST (XmlNestingLimit, AcceptsWhatTheProgramWritesAndRefusesEachOtherShape)
         same ("archive written by the program", archive, true),
         same ("settings written by the program", settings, true),
         same ("header layout", headerLayout, true),
-        same ("whitespace and comments around, references, CDATA", " \n<?xml version=\"1.0\"?>\n<!-- c -->\n<a b='&#10;&#x1F600;&quot;\"&gt;>' c = \"\">t &amp; &lt;&apos;<![CDATA[<c>&x;]]><!-- <d> --><e:f.g-1/>></a>\n<!-- -->\n", true),
-        same ("non-ASCII text", "<a n=\"\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e\">\xc3\xa9</a>", true),
-        same ("nesting at the limit", nested (XmlNestingLimit::maximumDepth), true),
+        same ("whitespace around, references", " \n<?xml version=\"1.0\"?>\r\n<a b='&#10;&#x1F600;&quot;\"&gt;>' c = \"\">\r\n  <e:f.g-1/>\t</a>\n", true),
+        same ("non-ASCII values", "<a n=\"\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e\"/>", true),
+        same ("nesting at the limit", nested (ElementOnlyXml::maximumDepth), true),
+        same ("root right at the prolog's limit", std::string (ElementOnlyXml::prologLimit, ' ') + "<a/>", true),
+        same ("root past the prolog's limit", std::string (ElementOnlyXml::prologLimit + 1, ' ') + "<a/>", false),
+        same ("text beside elements", "<a>t<b/></a>", false),
+        same ("text alone", "<a>t</a>", false),
+        same ("a reference as text", "<a>&amp;</a>", false),
+        same ("CDATA", "<a><![CDATA[x]]></a>", false),
+        same ("comment inside", "<a><!-- c --></a>", false),
+        same ("comment before the root", "<!-- c --><a/>", false),
+        same ("comment after the root", "<a/><!-- c -->", false),
+        same ("another declaration attribute", "<?xml version=\"1.0\" x=\"1\"?><a/>", false),
+        same ("a reference in the declaration", "<?xml version=\"1&#46;0\"?><a/>", false),
         { "UTF-8 byte-order mark", "\xef\xbb\xbf<a/>", false, true },
         { "zero byte after the element", std::string ("<a/>\0<", 6), true, false },
         same ("UTF-16", std::string ("\xff\xfe<\0a\0/\0>\0", 10), false),
@@ -134,13 +145,13 @@ TEST (XmlNestingLimit, AcceptsWhatTheProgramWritesAndRefusesEachOtherShape)
         same ("processing instruction", "<a><?p?></a>", false),
         same ("XML declaration after a comment", "<!-- --><?xml version=\"1.0\"?><a/>", false),
         same ("instruction inside a tag", "<a <?p?>/>", false),
-        same ("named entity", "<a>&e;</a>", false),
-        same ("predefined entity in other case", "<a>&AMP;</a>", false),
+        same ("named entity", "<a v=\"&e;\"/>", false),
+        same ("predefined entity in other case", "<a v=\"&AMP;\"/>", false),
         same ("stray '&'", "<a v=\"&\"/>", false),
-        same ("reference without ';'", "<a>&amp</a>", false),
-        same ("reference beyond Unicode", "<a>&#x110000;</a>", false),
-        same ("reference to zero", "<a>&#0;</a>", false),
-        same ("reference without digits", "<a>&#;</a>", false),
+        same ("reference without ';'", "<a v=\"&amp\"/>", false),
+        same ("reference beyond Unicode", "<a v=\"&#x110000;\"/>", false),
+        same ("reference to zero", "<a v=\"&#0;\"/>", false),
+        same ("reference without digits", "<a v=\"&#;\"/>", false),
         same ("'<' inside a tag", "<a <b>/>", false),
         same ("'<' in a quoted value", "<a v=\"<\"/>", false),
         same ("unterminated quote", "<a v=\"x/>", false),
@@ -155,11 +166,11 @@ TEST (XmlNestingLimit, AcceptsWhatTheProgramWritesAndRefusesEachOtherShape)
         same ("'--' inside a comment", "<a><!-- - -- --></a>", false),
         same ("unterminated CDATA", "<a><![CDATA[</a>", false),
         same ("']]>' in text", "<a>]]></a>", false),
-        same ("overlong UTF-8 of '<'", "<a>\xc0\xbc/></a>", false),
-        same ("truncated UTF-8 before '<'", "<a>\xe2\x82</a>", false),
-        same ("control character", "<a>\x01</a>", false),
-        same ("nesting past the limit", nested (XmlNestingLimit::maximumDepth + 1), false),
-        same ("empty element past the limit", nested (XmlNestingLimit::maximumDepth, "<b/>"), false),
+        same ("overlong UTF-8 of '<'", "<a v=\"\xc0\xbc\"/>", false),
+        same ("truncated UTF-8 before a quote", "<a v=\"\xe2\x82\"/>", false),
+        same ("control character", "<a v=\"\x01\"/>", false),
+        same ("nesting past the limit", nested (ElementOnlyXml::maximumDepth + 1), false),
+        same ("empty element past the limit", nested (ElementOnlyXml::maximumDepth, "<b/>"), false),
     };
 
     const auto file = folder.getChildFile ("case.xml");
@@ -167,9 +178,9 @@ TEST (XmlNestingLimit, AcceptsWhatTheProgramWritesAndRefusesEachOtherShape)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EXPECT_EQ (XmlNestingLimit::isSafeToParse (rawText (c.bytes)), c.asText);
+        EXPECT_EQ (ElementOnlyXml::isElementOnly (rawText (c.bytes)), c.asText);
         ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
-        EXPECT_EQ (XmlNestingLimit::isSafeToParse (XmlNestingLimit::loadFileText (file)), c.asFile);
+        EXPECT_EQ (ElementOnlyXml::isElementOnly (ElementOnlyXml::loadFileText (file)), c.asFile);
     }
 }
 
@@ -190,6 +201,7 @@ public:
     {
         out.clear();
         deepest = 0;
+        beyondElements = false;
         const auto kind = random.nextInt (20);
 
         if (kind < 14)
@@ -201,7 +213,7 @@ public:
             deepRunLeft = random.nextInt (3) == 0;
             element (1);
             misc();
-            builtValid = kind < 8 && deepest <= XmlNestingLimit::maximumDepth;
+            builtValid = kind < 8 && deepest <= ElementOnlyXml::maximumDepth && ! beyondElements;
 
             if (kind >= 8)
                 for (int edits = 1 + random.nextInt (3); --edits >= 0;)
@@ -231,7 +243,7 @@ private:
     void misc()
     {
         if (random.nextInt (4) == 0)
-            out += pick (miscPieces);
+            add (pick (miscPieces));
     }
 
     void element (int depth)
@@ -271,7 +283,7 @@ private:
             {
                 // A chain that ends right around the limit.
                 deepRunLeft = false;
-                const auto levels = XmlNestingLimit::maximumDepth - 8 - depth + random.nextInt (16);
+                const auto levels = ElementOnlyXml::maximumDepth - 8 - depth + random.nextInt (16);
                 out += repeated ("<d>", levels);
                 element (depth + levels + 1);
                 out += repeated ("</d>", levels);
@@ -282,11 +294,18 @@ private:
             }
             else
             {
-                out += pick (contentPieces);
+                add (pick (contentPieces));
             }
         }
 
         out += "</" + name + (random.nextBool() ? ">" : " >");
+    }
+
+    // Anything but white space between elements is beyond the element-only form.
+    void add (const std::string& piece)
+    {
+        out += piece;
+        beyondElements = beyondElements || piece.find_first_not_of (" \t\r\n") != std::string::npos;
     }
 
     // Damage: a piece put in, a stretch taken out, or a byte replaced.
@@ -312,12 +331,12 @@ private:
     juce::Random random;
     std::string out;
     int deepest = 0;
-    bool deepRunLeft = false;
+    bool deepRunLeft = false, beyondElements = false;
 
     const std::string names[4] = { "a", "ROW", "b:c", "_d.e-1" };
-    const std::string miscPieces[3] = { "\n", "<!-- c -->", " \r\n<!---->\t" };
+    const std::string miscPieces[4] = { "\n", "<!-- c -->", " \r\n<!---->\t", "\r\n  " };
     const std::string valuePieces[12] = { "1", "a b", "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#10;", "&#x1F600;", ">", "\xc3\xa9", "/>" };
-    const std::string contentPieces[8] = { "t", " > ", "&amp;&#60;", "<!-- <a> - -->", "<![CDATA[<a>&e;]]>", "\r\n  ", "\xe2\x82\xac", "]]" };
+    const std::string contentPieces[10] = { "t", " > ", "&amp;&#60;", "<!-- <a> - -->", "<![CDATA[<a>&e;]]>", "\r\n  ", "\xe2\x82\xac", "]]", " ", "\t\r\n" };
     const std::string pieces[44] = {
         "<a>",
         "</a>",
@@ -398,7 +417,7 @@ private:
 
 // Whatever the guard accepts, the framework parses on a small stack into a tree no deeper than
 // the limit; and what was built well-formed within the limit, the guard accepts.
-TEST (XmlNestingLimit, FrameworkParsesEveryAcceptedRandomTextWithinTheLimit)
+TEST (ElementOnlyXml, FrameworkParsesEveryAcceptedRandomTextWithinTheLimit)
 {
     constexpr juce::int64 seed = 20261213;
     constexpr int numTexts = 100000;
@@ -415,7 +434,7 @@ TEST (XmlNestingLimit, FrameworkParsesEveryAcceptedRandomTextWithinTheLimit)
                               bool valid = false;
                               const auto bytes = texts.next (valid);
                               const auto text = rawText (bytes);
-                              const auto safe = XmlNestingLimit::isSafeToParse (text);
+                              const auto safe = ElementOnlyXml::isElementOnly (text);
                               builtValid += valid ? 1 : 0;
 
                               if (valid && ! safe && refusedValid.size() < 5)
@@ -429,7 +448,7 @@ TEST (XmlNestingLimit, FrameworkParsesEveryAcceptedRandomTextWithinTheLimit)
                               const auto depth = root != nullptr ? elementDepth (*root) : 0;
                               deepestAccepted = juce::jmax (deepestAccepted, depth);
 
-                              if ((depth == 0 || depth > XmlNestingLimit::maximumDepth) && badParses.size() < 5)
+                              if ((depth == 0 || depth > ElementOnlyXml::maximumDepth) && badParses.size() < 5)
                                   badParses.push_back (std::to_string (depth) + " levels: " + bytes);
                           } })
         .runToEnd();
@@ -445,8 +464,8 @@ TEST (XmlNestingLimit, FrameworkParsesEveryAcceptedRandomTextWithinTheLimit)
         ADD_FAILURE() << "well-formed within the limit, but refused: " << text.substr (0, 2000);
 
     // The run must reach both sides of the limit to mean anything.
-    EXPECT_GT (accepted, numTexts / 4);
-    EXPECT_EQ (deepestAccepted, XmlNestingLimit::maximumDepth);
+    EXPECT_GT (accepted, numTexts / 8);
+    EXPECT_EQ (deepestAccepted, ElementOnlyXml::maximumDepth);
 }
 
 //==============================================================================
