@@ -339,7 +339,7 @@ const std::vector<FieldReader>& fieldReaders()
     "Log_Table_Data_Archive", at most one "TABLE_HEADER" holding a layout in its "state" and at
     most one "ROWS" holding "ROW" elements with the fields' attributes, each in the form the writer
     gives it. The two tag names inside the root are matched ignoring case, as they always were;
-    attributes may be missing and take the archive's defaults. Anything else, which the next save
+    a row's attributes other than its time stamp may be missing and take the archive's defaults. Anything else, which the next save
     would drop, refuses the whole file. */
 class ArchiveReader : public ElementOnlyXml::Visitor
 {
@@ -393,6 +393,7 @@ private:
         auto row = std::make_unique<VexoResult> (defaults);
         const auto& readers = fieldReaders();
         size_t next = 0;
+        bool dated = false;
 
         for (auto& a : attributes)
         {
@@ -408,9 +409,16 @@ private:
                     return false;
             }
 
+            dated = dated || next == 0;
+
             if (! readers[next++].read (*row, a))
                 return false;
         }
+
+        // Every version has written the time stamp: a row without one holds nothing measured,
+        // and empty rows would swell a small file into a huge table and a huge save.
+        if (! dated)
+            return false;
 
         rows->add (row.release());
         return true;

@@ -539,18 +539,18 @@ TEST_F (ResultsArchiveTest, OnlyTheArchivesOwnShapeIsRead)
 
     const auto row = juce::String ("<ROW dateTime=\"1970-01-01T00:00:01.000Z\" latencySamples=\"-12\" sampleRateHz=\"4.41e04\" notes=\"&#10;\"/>");
     const std::vector<Case> cases = {
-        { "lower-case tags inside the root", "<Log_Table_Data_Archive><table_header state=\"\"/><rows><ROW/><ROW/></rows></Log_Table_Data_Archive>", 2, "" },
+        { "lower-case tags inside the root", "<Log_Table_Data_Archive><table_header state=\"\"/><rows><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/></rows></Log_Table_Data_Archive>", 2, "" },
         { "root only", "<Log_Table_Data_Archive/>", 0, "" },
         { "header without state", wrap (row, "<TABLE_HEADER/>"), 1, "" },
         { "rows in any attribute order", wrap ("<ROW notes=\"n\" dateTime=\"2024-05-01T12:00:00.000+02:00\"/>" + row), 2, storedLayout },
-        { "another root", "<a><TABLE_HEADER state=\"\"/><ROWS><ROW/></ROWS></a>", -1, "" },
+        { "another root", "<a><TABLE_HEADER state=\"\"/><ROWS><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/></ROWS></a>", -1, "" },
         { "other children of the root", "<Log_Table_Data_Archive><X/></Log_Table_Data_Archive>", -1, "" },
-        { "another child of ROWS", wrap ("<ROW/><Something/>"), -1, "" },
+        { "another child of ROWS", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/><Something/>"), -1, "" },
         { "a child inside a row", wrap ("<ROW><ROW/></ROW>"), -1, "" },
-        { "two ROWS", "<Log_Table_Data_Archive><ROWS><ROW/></ROWS><ROWS/></Log_Table_Data_Archive>", -1, "" },
+        { "two ROWS", "<Log_Table_Data_Archive><ROWS><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/></ROWS><ROWS/></Log_Table_Data_Archive>", -1, "" },
         { "two headers", wrap ("", "<TABLE_HEADER state=\"\"/><TABLE_HEADER state=\"\"/>"), -1, "" },
-        { "a comment", wrap ("<ROW/>") + "<!-- -->", -1, "" },
-        { "text beside the rows", wrap ("<ROW/>t"), -1, "" },
+        { "a comment", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>") + "<!-- -->", -1, "" },
+        { "text beside the rows", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>t"), -1, "" },
         { "CDATA", wrap ("<![CDATA[x]]>"), -1, "" },
         { "an attribute of the root", "<Log_Table_Data_Archive v=\"1\"/>", -1, "" },
         { "another header attribute", wrap ("", "<TABLE_HEADER state=\"\" x=\"\"/>"), -1, "" },
@@ -572,7 +572,7 @@ TEST_F (ResultsArchiveTest, OnlyTheArchivesOwnShapeIsRead)
 
 TEST_F (ResultsArchiveTest, MissingAttributesTakeTheArchiveDefaults)
 {
-    writeArchive (wrap ("<ROW/><ROW noiseFloorDb=\"-80.5\"/>"));
+    writeArchive (wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/><ROW dateTime=\"1970-01-01T00:00:00.000Z\" noiseFloorDb=\"-80.5\"/>"));
     ResultTableModel model;
     ASSERT_EQ (model.getNumRows(), 2);
 
@@ -619,13 +619,15 @@ TEST_F (ResultsArchiveTest, ValuesOfOtherFormsMakeTheArchiveUnreadable)
         { "dateTime=\"garbage\"", false },
         { "dateTime=\"2016-02-16\"", false },
         { "NoiseFloorDb=\"-90\"", false },
+        { "", false }, // no time stamp
     };
 
     for (auto& [attributes, readable] : cases)
     {
         SCOPED_TRACE (attributes);
         freshApplicationDataFolder();
-        writeArchive (wrap ("<ROW " + juce::String (attributes) + "/>"));
+        const juce::String text (attributes);
+        writeArchive (wrap ("<ROW " + (text.contains ("dateTime=") || text.isEmpty() ? text : "dateTime=\"1970-01-01T00:00:00.000Z\" " + text) + "/>"));
         ResultTableModel model;
         EXPECT_EQ (model.getNumRows(), readable ? 1 : 0);
         model.saveArchive();
@@ -814,11 +816,11 @@ TEST_F (ResultsArchiveTest, ArchiveNestedTooDeepIsUnreadableAndKept)
         { "entity that expands into markup", "<!DOCTYPE a [<!ENTITY e \"<b><b/></b>\">]>" + wrap ("<ROW notes=\"&e;\"/>"), -1 },
         { "entity declared in lower case", "<!DOCTYPE a [<!entity e \"x\">]>" + wrap ("<ROW/>"), -1 },
         { "200 levels", wrap (nested ("ROW", 200)), -1 },
-        { "escaped tags inside a quoted value", wrap ("<ROW notes='" + deepText.replace ("<", "&lt;") + "'/><ROW/>"), 2 },
-        { "raw tags inside a quoted value", wrap ("<ROW notes='" + deepText + "'/><ROW/>"), -1 },
-        { "tags inside a comment", wrap ("<ROW/><!--" + deepText + "-->"), -1 },
+        { "escaped tags inside a quoted value", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\" notes='" + deepText.replace ("<", "&lt;") + "'/><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>"), 2 },
+        { "raw tags inside a quoted value", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\" notes='" + deepText + "'/><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>"), -1 },
+        { "tags inside a comment", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/><!--" + deepText + "-->"), -1 },
         { "tags inside CDATA", wrap ("<ROW>" + juce::String ("<![CDATA[") + deepText + "]]></ROW>"), -1 },
-        { "many siblings", wrap (juce::String::repeatedString ("<ROW/>", 30000)), 30000 },
+        { "many siblings", wrap (juce::String::repeatedString ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>", 30000)), 30000 },
     };
 
     for (auto& c : cases)

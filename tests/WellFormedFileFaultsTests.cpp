@@ -111,13 +111,13 @@ const std::vector<Fault>& faults()
         { "ArchiveRowsOfAnyName", Target::archive, [] { return archive ({}, repeated ("<a/>", 262'144)); }, true },
         // Minutes in the framework's parser: references in one long value, a long layout, many
         // distinct names.
-        { "ArchiveLongValueOfReferences", Target::archive, [] { return archive ({}, "<ROW notes=\"" + repeated ("ab&lt;", 2'000'000) + "\"/>"); }, false, 1 },
-        { "ArchiveLongHeaderState", Target::archive, [] { return archive (longHeader(), "<ROW/>"); }, false, 1 },
+        { "ArchiveLongValueOfReferences", Target::archive, [] { return archive ({}, "<ROW dateTime=\"1970-01-01T00:00:00.000Z\" notes=\"" + repeated ("ab&lt;", 2'000'000) + "\"/>"); }, false, 1 },
+        { "ArchiveLongHeaderState", Target::archive, [] { return archive (longHeader(), "<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>"); }, false, 1 },
         { "ArchiveManyDistinctNames", Target::archive, [] { return archive ({}, distinctNames (700'000)); }, true },
         // Numbers of forms the program never writes.
         { "ArchiveHugeExponents", Target::archive,
           [] { return archive ({}, "<ROW sampleRateHz=\"1e99999999999\" returnLevelDb=\"1e99999999999\" correlationFactor=\"1e99999999999\"/>"); }, true },
-        { "ArchiveHugeColumnWidths", Target::archive, [] { return archive (headerOfHugeWidths(), "<ROW/>"); }, false, 1 },
+        { "ArchiveHugeColumnWidths", Target::archive, [] { return archive (headerOfHugeWidths(), "<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>"); }, false, 1 },
     };
 
     return list;
