@@ -1,8 +1,10 @@
 #include "app/MainAppWindow.h"
 #include "app/TableComponent.h"
 #include "app/TarnwickApplication.h"
+#include "results/HeaderLayout.h"
 #include "results/ResultTableModel.h"
 #include "storage/SafeFileWriter.h"
+#include "storage/SettingsFileGuard.h"
 #include "storage/ElementOnlyXml.h"
 #include "support/PosixEnvironment.h"
 #include "support/SampleResults.h"
@@ -620,3 +622,320 @@ INSTANTIATE_TEST_SUITE_P (Shapes,
                           CrashingXmlShape,
                           testing::Combine (testing::Range<size_t> (0, 5), testing::Values (Target::archive, Target::settings, Target::headerLayout)),
                           caseName);
+
+//==============================================================================
+namespace
+{
+/** Random files of the program's three kinds, mostly of its own shape, often with one of the
+    things a user may craft: text, CDATA or comments beside elements, long values full of
+    references, many distinct names, long prologs, foreign roots, other elements and attributes,
+    numbers and widths of other forms. */
+class RandomFileText
+{
+public:
+    enum Kind
+    {
+        archive,
+        settings,
+        headerLayout,
+        numKinds
+    };
+
+    explicit RandomFileText (juce::int64 seed)
+        : random (seed) {}
+
+    std::string next (Kind kind)
+    {
+        std::string s;
+
+        if (chance (2))
+            s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+        if (chance (20))
+            s += chance (2) ? std::string ((size_t) random.nextInt (9000), ' ') : "<!--" + std::string ((size_t) random.nextInt (9000), 'c') + "-->";
+
+        if (kind == archive)
+            s += element (chance (20) ? "Other" : "Log_Table_Data_Archive", {}, archiveChildren());
+        else if (kind == settings)
+            s += element (chance (20) ? "Other" : "PROPERTIES", {}, settingsChildren());
+        else
+            s += layout (false);
+
+        return s;
+    }
+
+private:
+    bool chance (int oneIn) { return random.nextInt (oneIn) == 0; }
+
+    std::string element (const std::string& name, const std::string& attributes, const std::string& inside)
+    {
+        if (inside.empty() && chance (2))
+            return "<" + name + attributes + "/>";
+
+        return "<" + name + attributes + ">" + inside + maybeOther() + "</" + name + ">";
+    }
+
+    // Something beside the elements, now and then.
+    std::string maybeOther()
+    {
+        if (! chance (12))
+            return chance (3) ? "\r\n  " : "";
+
+        static const std::string others[] = { "t", "<![CDATA[x]]>", "<!-- c -->", "&amp;", "<x/>", "<n1/><n2/><n3/>" };
+        return others[random.nextInt ((int) std::size (others))];
+    }
+
+    std::string attribute (const std::string& name, const std::string& value) { return " " + name + "=\"" + value + "\""; }
+
+    std::string text()
+    {
+        static const std::string pieces[] = { "a", " ", "&amp;", "&lt;b&gt;", "&quot;", "&#233;", "&#x1F600;", "\xc3\xa9", "&#10;", "'" };
+        std::string s;
+        const auto length = chance (30) ? 20000 + random.nextInt (200000) : random.nextInt (12);
+
+        while ((int) s.size() < length)
+            s += pieces[random.nextInt ((int) std::size (pieces))];
+
+        return s;
+    }
+
+    std::string number()
+    {
+        static const std::string numbers[] = { "0", "1", "-1", "48000.0", "44100", "2.5", "-3.000000000000001", "1.0e-06", "1e308",
+                                               "inf", "-inf", "nan", "1e99999999999", " 1", "1.", "007", "-0", "2147483648", "12abc", "", "&#49;" };
+        return numbers[random.nextInt ((int) std::size (numbers))];
+    }
+
+    std::string layout (bool escaped)
+    {
+        std::string columns;
+
+        for (int n = random.nextInt (chance (40) ? 3000 : 40); --n >= 0;)
+        {
+            std::string a = attribute ("id", chance (20) ? number() : std::to_string (1 + random.nextInt (40)));
+
+            if (! chance (10))
+                a += attribute ("visible", chance (10) ? number() : (chance (2) ? "1" : "0"));
+
+            if (! chance (10))
+                a += attribute ("width", chance (5) ? (chance (2) ? "2000000000" : number()) : std::to_string (random.nextInt (500)));
+
+            columns += element (chance (40) ? "COL" : "COLUMN", a, {});
+        }
+
+        auto s = element ("TABLELAYOUT", attribute ("sortedCol", std::to_string (random.nextInt (40))) + attribute ("sortForwards", chance (2) ? "1" : "0"), columns);
+
+        if (! escaped)
+            return s;
+
+        return juce::String (s).replace ("&", "&amp;").replace ("<", "&lt;").replace ("\"", "&quot;").toStdString();
+    }
+
+    std::string archiveChildren()
+    {
+        std::string s;
+
+        if (! chance (10))
+            s += element (chance (10) ? "table_header" : "TABLE_HEADER", chance (10) ? "" : attribute ("state", chance (10) ? text() : layout (true)), {});
+
+        std::string rows;
+
+        for (int n = chance (50) ? 20000 : random.nextInt (6); --n >= 0;)
+        {
+            std::string a;
+            int field = 0;
+
+            for (auto* name : { "dateTime", "deviceName", "sampleRateHz", "latencySamples", "returnLevelDb", "validMeasurement", "notes" })
+            {
+                ++field;
+
+                if (chance (6))
+                    continue;
+
+                if (field == 1)
+                    a += attribute (name, chance (10) ? "garbage" : "2024-05-01T12:00:00.000+02:00");
+                else if (field == 2 || field == 7)
+                    a += attribute (name, text());
+                else if (field == 6)
+                    a += attribute (name, chance (5) ? number() : "1");
+                else
+                    a += attribute (name, number());
+            }
+
+            if (chance (30))
+                a += attribute (chance (2) ? "NoiseFloorDb" : "unknown", "1");
+
+            rows += element (chance (30) ? "a" : "ROW", a, {});
+        }
+
+        if (chance (40))
+            for (int i = 0; i < 5000; ++i)
+                rows += "<n" + std::to_string (i) + "/>";
+
+        if (! chance (10))
+            s += element (chance (10) ? "rows" : "ROWS", {}, rows);
+
+        if (chance (30))
+            s += element ("ROWS", {}, {});
+
+        return s;
+    }
+
+    std::string settingsChildren()
+    {
+        std::string s;
+
+        for (int n = chance (30) ? 100 : random.nextInt (4); --n >= 0;)
+        {
+            if (chance (2))
+            {
+                std::string a;
+
+                for (auto* name : { "WindowWidth", "WindowHeight", "WindowFullScreen", "DesktopScaleFactor" })
+                    if (! chance (4))
+                        a += attribute (name, chance (3) ? number() : "900");
+
+                if (chance (20))
+                    a += attribute ("Notes", text());
+
+                const auto stored = chance (20) ? element ("b", {}, "t" + element ("c", {}, "<d/>")) : element ("Application", a, {});
+                s += chance (10) ? element ("VALUE", attribute ("name", "Application") + attribute ("val", juce::String (stored).replace ("&", "&amp;").replace ("<", "&lt;").replace ("\"", "&quot;").toStdString()), {})
+                                 : element ("VALUE", attribute ("name", "Application"), stored);
+            }
+            else
+            {
+                s += element ("VALUE", attribute ("name", chance (10) ? text() : "v" + std::to_string (random.nextInt (200))) + attribute ("val", text()), {});
+            }
+        }
+
+        return s;
+    }
+
+    juce::Random random;
+};
+
+// Long enough to name a text that is quadratic or worse for some reader on the path; far above
+// what any file of these sizes takes in a linear one, even under the sanitizers.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double textTimeLimitSeconds = 30.0;
+#else
+constexpr double textTimeLimitSeconds = 3.0;
+#endif
+
+int countChildren (const juce::XmlElement* parent, juce::StringRef name)
+{
+    int n = 0;
+
+    if (parent != nullptr)
+        for (auto* child : parent->getChildIterator())
+            n += child->hasTagName (name) ? 1 : 0;
+
+    return n;
+}
+} // namespace
+
+// Every random file of the three kinds goes through its whole path in the program: the archive's
+// load and save, the settings through the framework's loader (with its write-back of stored
+// elements), the window's reading and writing of its value and the save, the header layout
+// restored in the table view. No crash, no text that runs long, and what is read loses nothing.
+TEST (ElementOnlyXml, EveryRandomFileGoesThroughItsWholePathWithoutLoss)
+{
+    constexpr juce::int64 seed = 20261213;
+    constexpr int numTexts = 600;
+    const auto folder = freshApplicationDataFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto archiveFile = folder.getChildFile ("Log table data archive.xml");
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Tarnwick";
+    options.filenameSuffix = ".settings";
+    options.folderName = folder.getFullPathName();
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.doNotSave = true;
+
+    RandomFileText texts (seed);
+    int accepted[RandomFileText::numKinds] {};
+    double slowest = 0;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+
+    for (int i = 0; i < numTexts; ++i)
+    {
+        const auto kind = (RandomFileText::Kind) (i % RandomFileText::numKinds);
+        const auto bytes = texts.next (kind);
+        const auto text = rawText (bytes);
+        const auto textStarted = juce::Time::getMillisecondCounterHiRes();
+        SCOPED_TRACE ("text " + std::to_string (i) + " (" + std::to_string (bytes.size()) + " bytes): " + bytes.substr (0, 300));
+
+        if (kind == RandomFileText::archive)
+        {
+            folder.getChildFile ("Log table data archive (unreadable).xml").deleteFile();
+            ASSERT_TRUE (archiveFile.replaceWithData (bytes.data(), bytes.size()));
+            ResultTableModel model;
+            const auto rows = model.getNumRows();
+            model.saveArchive();
+
+            if (! model.getUnreadableArchiveCopy().existsAsFile())
+            {
+                ++accepted[kind];
+                auto parsed = juce::parseXML (text);
+                ASSERT_NE (parsed, nullptr);
+                EXPECT_EQ (parsed->getTagName(), "Log_Table_Data_Archive");
+                EXPECT_EQ (rows, countChildren (parsed->getChildByName ("ROWS"), "ROW")) << "every row is read";
+            }
+
+            ResultTableModel reloaded;
+            EXPECT_EQ (reloaded.getNumRows(), rows) << "the saved archive reads back whole";
+            EXPECT_FALSE (folder.getChildFile ("Log table data archive (unreadable) 2.xml").exists());
+        }
+        else if (kind == RandomFileText::settings)
+        {
+            if (SettingsFileGuard::isReadable (text))
+            {
+                ++accepted[kind];
+                ASSERT_TRUE (options.getDefaultFile().replaceWithData (bytes.data(), bytes.size()));
+                juce::PropertiesFile file (options);
+                auto parsed = juce::parseXML (text);
+                ASSERT_NE (parsed, nullptr);
+                EXPECT_EQ (file.getAllProperties().size(), countChildren (parsed.get(), "VALUE")) << "every value is read";
+
+                // As the window does: read its value, change it, store it, save at once.
+                auto application = file.getXmlValue ("Application");
+
+                if (application == nullptr)
+                    application = std::make_unique<juce::XmlElement> ("Application");
+
+                application->setAttribute ("WindowWidth", 900);
+                file.setValue ("Application", application.get());
+                ASSERT_TRUE (SafeFileWriter::saveIfNeeded (file).wasOk());
+                EXPECT_TRUE (SettingsFileGuard::isReadable (ElementOnlyXml::loadFileText (file.getFile()))) << "the program's own save reads back";
+            }
+        }
+        else if (auto layout = HeaderLayout::fromString (text))
+        {
+            ++accepted[kind];
+            ResultTableModel model (juce::File {});
+            model.headerState = text;
+            TableComponent view (&model);
+            auto& header = view.getTable().getHeader();
+
+            for (int c = 0; c < header.getNumColumns (false); ++c)
+                EXPECT_LE (header.getColumnWidth (header.getColumnIdOfIndex (c, false)), TableComponent::maximumColumnWidth);
+        }
+
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - textStarted) / 1000.0;
+        slowest = juce::jmax (slowest, seconds);
+        EXPECT_LT (seconds, textTimeLimitSeconds) << "this text ran long";
+    }
+
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    std::cout << numTexts << " random files (seed " << seed << ") in " << seconds << " s, slowest " << slowest << " s: accepted "
+              << accepted[RandomFileText::archive] << " archives, " << accepted[RandomFileText::settings] << " settings, "
+              << accepted[RandomFileText::headerLayout] << " header layouts" << std::endl;
+
+    // The run must reach both sides of each guard to mean anything.
+    for (auto n : accepted)
+    {
+        EXPECT_GT (n, numTexts / RandomFileText::numKinds / 40);
+        EXPECT_LT (n, numTexts / RandomFileText::numKinds * 9 / 10);
+    }
+}
