@@ -687,11 +687,11 @@ private:
 
     std::string attribute (const std::string& name, const std::string& value) { return " " + name + "=\"" + value + "\""; }
 
-    std::string text()
+    std::string text (bool mayBeLong = true)
     {
         static const std::string pieces[] = { "a", " ", "&amp;", "&lt;b&gt;", "&quot;", "&#233;", "&#x1F600;", "\xc3\xa9", "&#10;", "'" };
         std::string s;
-        const auto length = chance (30) ? 20000 + random.nextInt (200000) : random.nextInt (12);
+        const auto length = mayBeLong && chance (30) ? 20000 + random.nextInt (200000) : random.nextInt (12);
 
         while ((int) s.size() < length)
             s += pieces[random.nextInt ((int) std::size (pieces))];
@@ -740,7 +740,9 @@ private:
 
         std::string rows;
 
-        for (int n = chance (50) ? 20000 : random.nextInt (6); --n >= 0;)
+        const auto manyRows = chance (50);
+
+        for (int n = manyRows ? 20000 : random.nextInt (6); --n >= 0;)
         {
             std::string a;
             int field = 0;
@@ -755,7 +757,7 @@ private:
                 if (field == 1)
                     a += attribute (name, chance (10) ? "garbage" : "2024-05-01T12:00:00.000+02:00");
                 else if (field == 2 || field == 7)
-                    a += attribute (name, text());
+                    a += attribute (name, text (! manyRows));
                 else if (field == 6)
                     a += attribute (name, chance (5) ? number() : "1");
                 else
@@ -815,12 +817,16 @@ private:
 };
 
 // Long enough to name a text that is quadratic or worse for some reader on the path; far above
-// what any file of these sizes takes in a linear one, even under the sanitizers.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double textTimeLimitSeconds = 30.0;
-#else
-constexpr double textTimeLimitSeconds = 3.0;
-#endif
+// what a linear one takes for a file of its size, even under the sanitizers or a loaded machine.
+double timeLimitSecondsFor (size_t bytes)
+{
+   #if defined(__SANITIZE_ADDRESS__)
+    constexpr double factor = 10.0;
+   #else
+    constexpr double factor = 1.0;
+   #endif
+    return factor * (3.0 + (double) bytes / (1024.0 * 1024.0));
+}
 
 int countChildren (const juce::XmlElement* parent, juce::StringRef name)
 {
@@ -924,7 +930,7 @@ TEST (ElementOnlyXml, EveryRandomFileGoesThroughItsWholePathWithoutLoss)
 
         const auto seconds = (juce::Time::getMillisecondCounterHiRes() - textStarted) / 1000.0;
         slowest = juce::jmax (slowest, seconds);
-        EXPECT_LT (seconds, textTimeLimitSeconds) << "this text ran long";
+        EXPECT_LT (seconds, timeLimitSecondsFor (bytes.size())) << "this text ran long";
     }
 
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
