@@ -236,19 +236,20 @@ bool equalsIgnoringCase (std::string_view a, std::string_view b) noexcept
                           { return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) x) == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) y); });
 }
 
-// The time stamps the archive has always held: a four-digit or signed year, date and time to the
-// millisecond, then "Z" or an offset.
+// The time stamps the archive has always held: a four-digit or signed year, a date that exists,
+// time to the millisecond, then "Z" or an offset. The framework's reader would move a date that
+// does not exist (the 30th of February) or read it as 1970, and the next save would keep that.
 bool isTimeStamp (std::string_view t) noexcept
 {
-    size_t i = 0;
     const auto signedYear = ! t.empty() && (t[0] == '+' || t[0] == '-');
-    i += signedYear ? 1 : 0;
-    const auto yearStart = i;
+    size_t i = signedYear ? 1 : 0;
+    juce::int64 year = 0;
+    int yearDigits = 0;
 
-    while (i < t.size() && i - yearStart < 10 && t[i] >= '0' && t[i] <= '9')
-        ++i;
+    for (; i < t.size() && yearDigits < 10 && t[i] >= '0' && t[i] <= '9'; ++i, ++yearDigits)
+        year = year * 10 + (t[i] - '0');
 
-    if (i - yearStart < 4 || (! signedYear && i - yearStart != 4))
+    if (yearDigits < 4 || (! signedYear && yearDigits != 4))
         return false;
 
     const auto rest = t.substr (i);
@@ -266,7 +267,19 @@ bool isTimeStamp (std::string_view t) noexcept
             return false;
     }
 
-    return true;
+    const auto field = [&rest] (size_t at) { return (rest[at] - '0') * 10 + (rest[at + 1] - '0'); };
+    const auto month = field (1), day = field (4), hour = field (7), minute = field (10), second = field (13);
+
+    if (t[0] == '-')
+        year = -year;
+
+    const auto leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int daysInMonth[] = { 31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth[month - 1] || hour > 23 || minute > 59 || second > 59)
+        return false;
+
+    return rest.back() == 'Z' || (field (20) <= 23 && field (23) <= 59);
 }
 
 /** How each field of a row is read from its attribute, in the forms the writer uses. */
@@ -339,8 +352,8 @@ const std::vector<FieldReader>& fieldReaders()
     "Log_Table_Data_Archive", at most one "TABLE_HEADER" holding a layout in its "state" and at
     most one "ROWS" holding "ROW" elements with the fields' attributes, each in the form the writer
     gives it. The two tag names inside the root are matched ignoring case, as they always were;
-    a row's attributes other than its time stamp may be missing and take the archive's defaults. Anything else, which the next save
-    would drop, refuses the whole file. */
+    a row's attributes other than its time stamp may be missing and take the archive's defaults.
+    Anything else, which the next save would drop, refuses the whole file. */
 class ArchiveReader : public ElementOnlyXml::Visitor
 {
 public:

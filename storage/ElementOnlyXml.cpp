@@ -515,9 +515,14 @@ bool ElementOnlyXml::Numbers::isDouble (std::string_view text) noexcept
 
 int ElementOnlyXml::Numbers::readInt (std::string_view text) noexcept
 {
-    char buffer[16] {};
-    text.copy (buffer, std::min (text.size(), sizeof (buffer) - 1));
-    return juce::CharacterFunctions::getIntValue<int> (juce::CharPointer_ASCII (buffer));
+    // Read here: the framework's reader negates in an int, which overflows for the smallest.
+    const auto negative = ! text.empty() && text[0] == '-';
+    juce::int64 value = 0;
+
+    for (auto c : text.substr (negative ? 1 : 0))
+        value = value * 10 + (c - '0');
+
+    return (int) (negative ? -value : value);
 }
 
 double ElementOnlyXml::Numbers::readDouble (std::string_view text) noexcept

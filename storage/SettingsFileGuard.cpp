@@ -66,10 +66,16 @@ private:
         }
 
         if (valueName == nullptr || valueName->rawValue.empty() || ! hasFewReferences (valueName->rawValue)
-            || ++values > maximumValues || ! names.addIfNotAlreadyThere (valueName->getValue()))
+            || ++values > maximumValues)
             return false;
 
-        isApplication = valueName->rawValue == "Application";
+        // The name as the framework reads it, references and all.
+        const auto decodedName = valueName->getValue();
+
+        if (! names.addIfNotAlreadyThere (decodedName))
+            return false;
+
+        isApplication = decodedName == "Application";
         elementStored = false;
 
         // The program's own value is an element; any other is a text.

@@ -618,6 +618,12 @@ TEST_F (ResultsArchiveTest, ValuesOfOtherFormsMakeTheArchiveUnreadable)
         { "validMeasurement=\"2\"", false },
         { "dateTime=\"garbage\"", false },
         { "dateTime=\"2016-02-16\"", false },
+        { "dateTime=\"2023-02-29T12:00:00.000Z\"", false },
+        { "dateTime=\"2024-13-01T12:00:00.000Z\"", false },
+        { "dateTime=\"2024-01-01T24:00:00.000+01:00\"", false },
+        { "dateTime=\"2024-01-01T12:00:00.000+01:60\"", false },
+        { "dateTime=\"2024-02-29T23:59:59.999-09:30\"", true },
+        { "dateTime=\"-0001-12-31T00:00:00.000Z\"", true },
         { "NoiseFloorDb=\"-90\"", false },
         { "", false }, // no time stamp
     };
