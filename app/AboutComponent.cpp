@@ -98,7 +98,7 @@ AboutComponent::AboutComponent()
         if (safeThis != nullptr)
             safeThis->fillCreditsText();
     };
-    juce::Timer::callAfterDelay (100, std::move (fillLater));
+    juce::Timer::callAfterDelay (creditsFillDelayMs, std::move (fillLater));
 }
 
 AboutComponent::~AboutComponent() = default;

@@ -25,6 +25,9 @@ public:
     /** The longest answer the version check reads; a longer one is no answer. */
     static constexpr int maxVersionAnswerBytes = 65536;
 
+    /** How long after construction the credits are filled in. */
+    static constexpr int creditsFillDelayMs = 100;
+
     AboutComponent();
     ~AboutComponent() override;
 

@@ -34,7 +34,7 @@ MainTab::MainTab (juce::AudioDeviceManager& deviceManagerToUse, SweepTester& swe
 {
     // The selector scans and lists the devices, which is slow; let the window show first. The safe
     // pointer covers a tab that is gone before the call.
-    juce::Timer::callAfterDelay (100,
+    juce::Timer::callAfterDelay (deviceSelectorDelayMs,
                                  [safeThis = juce::Component::SafePointer<MainTab> (this)]
                                  {
                                      if (safeThis != nullptr)

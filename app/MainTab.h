@@ -19,6 +19,9 @@ public:
     MainTab (juce::AudioDeviceManager& deviceManagerToUse, SweepTester& sweepTesterToUse);
     ~MainTab() override;
 
+    /** How long after construction the device selector is built. */
+    static constexpr int deviceSelectorDelayMs = 100;
+
     /** Takes a finished result from the engine's owner, shows it and ends the busy state. */
     void showResult (VexoResult result);
 

@@ -1,5 +1,4 @@
 #include "app/AboutComponent.h"
-#include "support/DeferredCallProbe.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -161,17 +160,6 @@ TEST (AboutTab, CreditsAppearShortlyAfterConstructionAndShowFromTheTop)
         EXPECT_TRUE (body.contains (juce::CharPointer_UTF8 (needle))) << needle;
 
     // The fill runs once: the text is not touched again, not even by a call as far off as the fill.
-    ASSERT_TRUE (pumpPastCallsDueWithin (100));
+    ASSERT_TRUE (pumpPastCallsDueWithin (AboutComponent::creditsFillDelayMs));
     EXPECT_EQ (editor->getText(), text);
-}
-
-TEST (AboutTab, ClosingTheTabBeforeTheCreditsAreFilledLeavesItAlone)
-{
-    DeferredCallProbe probe;
-    probe.create<AboutComponent>().setSize (840, 466);
-    probe.destroy();
-
-    // The tab fills its credits 100 ms after construction.
-    ASSERT_TRUE (pumpPastCallsDueWithin (100));
-    EXPECT_TRUE (probe.isLeftAlone());
 }

@@ -327,10 +327,14 @@ TEST_F (Window, CloseButtonAsksTheApplicationToQuit)
 #if ! JUCE_WINDOWS
 // The program asks the X server where the pointer is several times a second. A window manager's
 // close request that comes in while it waits for such a reply is read along with the reply, and
-// the connection then shows nothing new to read: the request must still be acted on.
+// the connection then shows nothing new to read: the request must still be acted on. Any later
+// event would wake the connection and hide a request left waiting, and on the shared display other
+// tests' windows send plenty; so the program runs on a server of its own.
 TEST_F (Window, ACloseRequestReadAlongWithAServerReplyIsActedOn)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
+    PrivateTestDisplay ownDisplay;
+    ASSERT_FALSE (ownDisplay.getName().empty()) << "no Xvfb of the test's own";
 
     EXPECT_EXIT (
         {

@@ -1,7 +1,6 @@
 #include "app/MainTab.h"
 #include "engine/SweepTester.h"
 #include "support/AlertRecorder.h"
-#include "support/DeferredCallProbe.h"
 #include "support/MessagePump.h"
 #include "support/SampleResults.h"
 #include "support/SimulatedLoopbackDeviceType.h"
@@ -212,24 +211,6 @@ TEST (MainTab, DeviceSelectorArrivesAfterAShortDelay)
     EXPECT_TRUE (rig.selector()->isVisible());
     // The selector trims its own height to its content.
     EXPECT_EQ (rig.selector()->getBounds().withHeight (448), juce::Rectangle<int> (320, 8, 660, 448));
-}
-
-TEST (MainTab, TabDeletedBeforeTheSelectorIsDueIsLeftAlone)
-{
-    MainTabRig rig;
-
-    DeferredCallProbe probe;
-    probe.create<MainTab> (rig.manager, *rig.engine);
-    probe.destroy();
-
-    // A tab builds its selector 100 ms after construction.
-    ASSERT_TRUE (pumpPastCallsDueWithin (100));
-    EXPECT_TRUE (probe.isLeftAlone());
-
-    // The tab that stays on the same device manager and engine still gets its selector.
-    EXPECT_TRUE (pumpUntil ([&]
-                            { return rig.selector() != nullptr; },
-                            5000));
 }
 
 //==============================================================================

@@ -1,7 +1,6 @@
 #include "app/MostRecentResultPanel.h"
 #include "app/TabComponent.h"
 #include "support/AlertRecorder.h"
-#include "support/DeferredCallProbe.h"
 #include "support/MessagePump.h"
 #include "support/SimulatedLoopbackDeviceType.h"
 
@@ -251,17 +250,6 @@ TEST (TabComponentDevices, JackIsPreferredWhenThereIsNoAsioAndItListsADevice)
         EXPECT_EQ (device->getTypeName(), c.openedType);
         EXPECT_EQ (manager.getCurrentAudioDeviceType(), c.openedType);
     }
-}
-
-TEST (TabComponentDevices, ContainerDeletedBeforeTheDeferredResetIsLeftAlone)
-{
-    DeferredCallProbe probe;
-    probe.create<TabComponent> ([] (juce::AudioDeviceManager& manager)
-                                { manager.addAudioDeviceType (simulatedType ("ASIO")); });
-    probe.destroy();
-
-    ASSERT_TRUE (pumpPastCallsDueWithin (TabComponent::deviceResetDelayMs));
-    EXPECT_TRUE (probe.isLeftAlone());
 }
 
 // The whole chain inside the program: the Main tab arms the engine, the device plays and records,

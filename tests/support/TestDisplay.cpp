@@ -3,9 +3,16 @@
 #ifdef _WIN32
 // Windows has its own window manager.
 void prepareTestDisplay() {}
+
+PrivateTestDisplay::PrivateTestDisplay() = default;
+PrivateTestDisplay::~PrivateTestDisplay() = default;
 #else
 #include <X11/Xlib.h>
+#include <csignal>
+#include <cstdlib>
 #include <initializer_list>
+#include <sys/wait.h>
+#include <unistd.h>
 
 void prepareTestDisplay()
 {
@@ -46,5 +53,86 @@ void sendWindowManagerCloseRequest (unsigned long window)
     // owner asks for afterwards.
     XSync (display, False);
     XCloseDisplay (display);
+}
+
+namespace
+{
+// Names the server for child processes: a death test's child runs the test again up to its
+// statement, and must take the server its parent started instead of starting one of its own.
+constexpr auto serverVariable = "TARNWICK_PRIVATE_DISPLAY";
+} // namespace
+
+PrivateTestDisplay::PrivateTestDisplay()
+{
+    const auto* inherited = std::getenv (serverVariable);
+    const auto* display = std::getenv ("DISPLAY");
+
+    if (inherited != nullptr && display != nullptr && std::string (inherited) == display)
+    {
+        name = display;
+        return;
+    }
+
+    int pipeEnds[2];
+
+    if (pipe (pipeEnds) != 0)
+        return;
+
+    const auto displayFd = std::to_string (pipeEnds[1]);
+    serverProcess = fork();
+
+    if (serverProcess == 0)
+    {
+        // Only the pipe: a server holding the test's other descriptors would keep them open.
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != pipeEnds[1])
+                close (fd);
+
+        // The server picks a free display number and writes it to the pipe once it takes clients.
+        execlp ("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-extension", "MIT-SHM", (char*) nullptr);
+        _exit (127);
+    }
+
+    close (pipeEnds[1]);
+    std::string number;
+    char c = 0;
+
+    while (serverProcess > 0 && read (pipeEnds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+
+    close (pipeEnds[0]);
+
+    if (number.empty())
+        return;
+
+    name = ":" + number;
+
+    if (display != nullptr)
+    {
+        hadDisplay = true;
+        previousDisplay = display;
+    }
+
+    setenv ("DISPLAY", name.c_str(), 1);
+    setenv (serverVariable, name.c_str(), 1);
+}
+
+PrivateTestDisplay::~PrivateTestDisplay()
+{
+    if (serverProcess <= 0)
+        return;
+
+    if (! name.empty())
+    {
+        unsetenv (serverVariable);
+
+        if (hadDisplay)
+            setenv ("DISPLAY", previousDisplay.c_str(), 1);
+        else
+            unsetenv ("DISPLAY");
+    }
+
+    kill (serverProcess, SIGTERM);
+    waitpid (serverProcess, nullptr, 0);
 }
 #endif
