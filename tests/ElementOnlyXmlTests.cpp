@@ -6,12 +6,11 @@
 #include "storage/SafeFileWriter.h"
 #include "storage/SettingsFileGuard.h"
 #include "storage/ElementOnlyXml.h"
-#include "support/PosixEnvironment.h"
+#include "support/ChildTestRun.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -473,7 +472,6 @@ TEST (ElementOnlyXml, FrameworkParsesEveryAcceptedRandomTextWithinTheLimit)
 //==============================================================================
 namespace
 {
-constexpr const char* inChildVariable = "TARNWICK_XML_SHAPE_IN_CHILD";
 constexpr int repetitions = 200000;
 
 /** A text that crashed the program at every start: what comes before the root element, what
@@ -517,25 +515,6 @@ std::string caseName (const testing::TestParamInfo<std::tuple<size_t, Target>>& 
 
 class CrashingXmlShape : public testing::TestWithParam<std::tuple<size_t, Target>>
 {
-protected:
-    // This very case, in a child process: a crash there fails the case here.
-    static void runInChildProcess()
-    {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        const auto filter = juce::String ("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-        juce::ChildProcess child;
-
-        setenv (inChildVariable, "1", 1);
-        const auto started = child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), filter });
-        unsetenv (inChildVariable);
-        ASSERT_TRUE (started);
-
-        const auto output = child.readAllProcessOutput();
-        child.waitForProcessToFinish (60000);
-        EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test.") && child.getExitCode() == 0)
-            << "the child did not finish its loading (a crash?):\n"
-            << output.getLastCharacters (3000);
-    }
 };
 } // namespace
 
@@ -544,9 +523,10 @@ protected:
 // default header.
 TEST_P (CrashingXmlShape, IsRefusedWithoutACrashAndKept)
 {
-    if (std::getenv (inChildVariable) == nullptr)
+    // In a child process: a crash there fails the case here.
+    if (! ChildTestRun::isChildRun())
     {
-        runInChildProcess();
+        ChildTestRun::runInChild (60000);
         return;
     }
 

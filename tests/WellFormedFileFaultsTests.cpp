@@ -2,11 +2,11 @@
 #include "app/TableComponent.h"
 #include "app/TarnwickApplication.h"
 #include "results/ResultTableModel.h"
+#include "support/ChildTestRun.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,21 +18,13 @@
 // "(unreadable)" copy, and the run goes on without it.
 namespace
 {
-constexpr const char* inChildVariable = "TARNWICK_WELL_FORMED_FAULT_IN_CHILD";
-
 // Far beyond what a linear read of the largest text here takes, even under the sanitizers; far
 // below the minutes the framework's parser spent on these texts.
 constexpr int childTimeLimitMs = 60000;
 
-std::string repeated (const std::string& piece, int times)
+std::string repeated (const char* piece, int times)
 {
-    std::string s;
-    s.reserve (piece.size() * (size_t) times);
-
-    for (int i = 0; i < times; ++i)
-        s += piece;
-
-    return s;
+    return juce::String::repeatedString (piece, times).toStdString();
 }
 
 std::string distinctNames (int count)
@@ -125,44 +117,6 @@ const std::vector<Fault>& faults()
 
 class WellFormedFault : public testing::TestWithParam<size_t>
 {
-protected:
-    // This very case in a child process, killed past the time limit: a crash or a hang there
-    // fails the case here.
-    static void runInChildProcess()
-    {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        const auto filter = juce::String ("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-        juce::ChildProcess child;
-
-        setenv (inChildVariable, "1", 1);
-        const auto started = child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), filter });
-        unsetenv (inChildVariable);
-        ASSERT_TRUE (started);
-
-        juce::MemoryOutputStream output;
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) childTimeLimitMs;
-        char buffer[4096];
-
-        while (child.isRunning() && juce::Time::getMillisecondCounter() < deadline)
-        {
-            if (const auto n = child.readProcessOutput (buffer, sizeof (buffer)); n > 0)
-                output.write (buffer, (size_t) n);
-            else
-                juce::Thread::sleep (20);
-        }
-
-        const auto finished = ! child.isRunning();
-
-        if (! finished)
-            child.kill();
-
-        output << child.readAllProcessOutput();
-        ASSERT_TRUE (finished) << "still loading after " << childTimeLimitMs / 1000 << " s:\n"
-                               << output.toString().getLastCharacters (3000);
-        EXPECT_TRUE (output.toString().contains ("[  PASSED  ] 1 test.") && child.getExitCode() == 0)
-            << "the child did not finish its loading (a crash?):\n"
-            << output.toString().getLastCharacters (3000);
-    }
 };
 
 std::string bytesOf (const juce::File& file)
@@ -175,9 +129,10 @@ std::string bytesOf (const juce::File& file)
 
 TEST_P (WellFormedFault, IsReadWithoutLossOrKeptAsItsCopy)
 {
-    if (std::getenv (inChildVariable) == nullptr)
+    // In a child process, killed past the time limit: a crash or a hang there fails the case here.
+    if (! ChildTestRun::isChildRun())
     {
-        runInChildProcess();
+        ChildTestRun::runInChild (childTimeLimitMs);
         return;
     }
 
@@ -241,5 +196,5 @@ TEST_P (WellFormedFault, IsReadWithoutLossOrKeptAsItsCopy)
 INSTANTIATE_TEST_SUITE_P (Faults,
                           WellFormedFault,
                           testing::Range<size_t> (0, faults().size()),
-                          [] (const testing::TestParamInfo<size_t>& info)
-                          { return std::string (faults()[info.param].name); });
+                          [] (const testing::TestParamInfo<size_t>& param)
+                          { return std::string (faults()[param.param].name); });
