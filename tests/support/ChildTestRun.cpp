@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
+
 namespace
 {
 constexpr const char* inChildVariable = "TARNWICK_TEST_IN_CHILD";
@@ -18,36 +21,46 @@ void ChildTestRun::runInChild (int timeLimitMs)
 {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     const auto filter = juce::String ("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    juce::ChildProcess child;
+
+    // Shared with the thread that reads the child's output: a read blocks until its buffer is
+    // full or the pipe closes, so it cannot be the thread that watches the clock.
+    struct Run
+    {
+        juce::ChildProcess child;
+        juce::WaitableEvent outputRead;
+        juce::String output;
+    };
+
+    auto run = std::make_shared<Run>();
 
     setenv (inChildVariable, "1", 1);
-    const auto started = child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), filter });
+    const auto started = run->child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(), filter });
     unsetenv (inChildVariable);
     ASSERT_TRUE (started);
 
-    juce::MemoryOutputStream output;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeLimitMs;
-    char buffer[4096];
+    std::thread reader ([run]
+                        {
+                            run->output = run->child.readAllProcessOutput();
+                            run->outputRead.signal();
+                        });
 
-    while (child.isRunning() && juce::Time::getMillisecondCounter() < deadline)
-    {
-        if (const auto n = child.readProcessOutput (buffer, sizeof (buffer)); n > 0)
-            output.write (buffer, (size_t) n);
-        else
-            juce::Thread::sleep (20);
-    }
-
-    const auto finished = ! child.isRunning();
+    const auto finished = run->child.waitForProcessToFinish (timeLimitMs);
 
     if (! finished)
-        child.kill();
+        run->child.kill();
 
-    output << child.readAllProcessOutput();
-    const auto text = output.toString();
+    // A process the child started may hold the pipe open: the reader is then left to itself.
+    const auto read = run->outputRead.wait (5000);
 
-    ASSERT_TRUE (finished) << "still running after " << timeLimitMs / 1000 << " s:\n"
-                           << text.getLastCharacters (3000);
-    EXPECT_TRUE (text.contains ("[  PASSED  ] 1 test.") && child.getExitCode() == 0)
+    if (read)
+        reader.join();
+    else
+        reader.detach();
+
+    const auto text = read ? run->output : juce::String();
+
+    ASSERT_TRUE (finished) << "still running after " << timeLimitMs / 1000 << " s: killed";
+    EXPECT_TRUE (text.contains ("[  PASSED  ] 1 test.") && run->child.getExitCode() == 0)
         << "the child did not pass (a crash?):\n"
         << text.getLastCharacters (3000);
 }
