@@ -41,10 +41,10 @@ TableComponent::TableComponent (ResultTableModel* model)
     for (auto& c : resultsModel->columns)
         header.addColumn (c.shortName, c.id, widthForNewColumn (c), minimumColumnWidth, maximumColumnWidth, headerFlagsFor (c));
 
-    // A stored layout of another shape is as good as none.
+    // No stored layout, or one of another shape, is as good as none.
     const auto layout = HeaderLayout::fromString (resultsModel->headerState);
 
-    if (resultsModel->headerState.isEmpty() || ! layout.has_value())
+    if (! layout.has_value())
     {
         resultsModel->sort (0, false);
     }

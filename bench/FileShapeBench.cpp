@@ -150,55 +150,7 @@ void BM_LoadWorstSettings (benchmark::State& state)
 
     state.SetLabel (std::to_string (text.size() / 1024) + " KiB");
 }
-
-VexoResult makeRow (int i)
-{
-    VexoResult r;
-    r.dateTime = 1700000000000 + (juce::int64) i * 61237;
-    r.deviceTypeName = i % 3 == 0 ? "ASIO" : "Windows Audio (Exclusive Mode)";
-    r.deviceName = "Interface " + juce::String (i % 97);
-    r.sampleRateHz = i % 2 == 0 ? 48000.0 : 44100.0;
-    r.bufferSizeSamples = 32 << (i % 6);
-    r.latencySamples = 300 + i % 400;
-    r.returnLevelDb = -3.0f - (float) (i % 100) * 0.173f;
-    r.noiseFloorDb = -90.0f - (float) (i % 37) * 0.71f;
-    r.correlationFactor = 50.1f - (float) (i % 13) * 1.3f;
-    r.notes = i % 5 == 0 ? "Loopback cable " + juce::String (i) + ", \"short\" <patch>" : juce::String();
-    return r;
-}
-
-// The way archives were read before, through the framework's parser and elements, for
-// comparison with BM_LoadArchive on the same kind of file.
-void BM_LoadArchiveThroughFrameworkElements (benchmark::State& state)
-{
-    const auto file = benchFile ("load-framework.xml");
-
-    {
-        file.deleteFile();
-        ResultTableModel model (file);
-
-        for (int i = 0; i < state.range (0); ++i)
-            model.results.add (new VexoResult (makeRow (i)));
-
-        model.headerState = "<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\"/>";
-        model.saveArchive();
-    }
-
-    for (auto _ : state)
-    {
-        const auto text = ElementOnlyXml::loadFileText (file);
-        auto root = juce::XmlDocument (text).getDocumentElement();
-        juce::OwnedArray<VexoResult> rows;
-
-        if (auto* r = root->getChildByName ("ROWS"))
-            for (auto* row : r->getChildIterator())
-                rows.add (ResultTableModel::resultFromXml (*row).release());
-
-        benchmark::DoNotOptimize (rows.size());
-    }
-}
 } // namespace
 
 BENCHMARK (BM_LoadWorstArchive)->DenseRange (0, numShapes - 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadWorstSettings)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_LoadArchiveThroughFrameworkElements)->Arg (10000)->Unit (benchmark::kMillisecond);

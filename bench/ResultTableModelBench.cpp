@@ -121,6 +121,26 @@ void BM_LoadArchive (benchmark::State& state)
     }
 }
 
+// The way archives were read before, through the framework's parser and elements, on the same
+// file as BM_LoadArchive.
+void BM_LoadArchiveThroughFrameworkElements (benchmark::State& state)
+{
+    auto model = makeModel ((int) state.range (0), "load-framework.xml");
+    model->saveArchive();
+
+    for (auto _ : state)
+    {
+        auto root = juce::XmlDocument (model->getArchiveFile()).getDocumentElement();
+        juce::OwnedArray<VexoResult> rows;
+
+        if (auto* r = root->getChildByName ("ROWS"))
+            for (auto* row : r->getChildIterator())
+                rows.add (ResultTableModel::resultFromXml (*row).release());
+
+        benchmark::DoNotOptimize (rows.size());
+    }
+}
+
 void sortBenchmark (benchmark::State& state, int columnId)
 {
     auto model = makeModel (10000, "sort.xml");
@@ -152,6 +172,7 @@ BENCHMARK (BM_SaveArchiveAfterOneChange)->Arg (1000)->Arg (10000)->Unit (benchma
 BENCHMARK (BM_SaveArchiveEveryRowChanged)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SaveArchiveFrameworkElements)->Arg (10000)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LoadArchive)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_LoadArchiveThroughFrameworkElements)->Arg (10000)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SortByDateTime)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_SortByDevice)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_ToCsv)->Arg (10000)->Unit (benchmark::kMillisecond);

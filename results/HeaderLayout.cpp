@@ -26,15 +26,13 @@ public:
     }
 
 private:
-    static bool isFlag (const ElementOnlyXml::Attribute& a) { return a.is ({ "0", "1" }); }
-
     bool readLayout (const ElementOnlyXml::Attributes& attributes)
     {
         for (auto& a : attributes)
         {
             if (a.name == "sortedCol" && Numbers::isInt (a.rawValue))
                 layout.sortedColumnId = Numbers::readInt (a.rawValue);
-            else if (a.name == "sortForwards" && isFlag (a))
+            else if (a.name == "sortForwards" && Numbers::isFlag (a.rawValue))
                 layout.sortForwards = a.rawValue == "1";
             else
                 return false;
@@ -52,7 +50,7 @@ private:
         {
             if (a.name == "id" && Numbers::isInt (a.rawValue))
                 column.id = Numbers::readInt (a.rawValue), hasId = true;
-            else if (a.name == "visible" && isFlag (a))
+            else if (a.name == "visible" && Numbers::isFlag (a.rawValue))
                 column.visible = a.rawValue == "1";
             else if (a.name == "width" && Numbers::isInt (a.rawValue))
                 column.width = Numbers::readInt (a.rawValue);

@@ -148,6 +148,52 @@ juce::String IsoTimeStamp::format (juce::int64 millis)
     return result + juce::String (text);
 }
 
+bool IsoTimeStamp::isArchiveText (std::string_view t) noexcept
+{
+    const auto signedYear = ! t.empty() && (t[0] == '+' || t[0] == '-');
+    size_t i = signedYear ? 1 : 0;
+    juce::int64 year = 0;
+    int yearDigits = 0;
+
+    for (; i < t.size() && yearDigits < 10 && t[i] >= '0' && t[i] <= '9'; ++i, ++yearDigits)
+        year = year * 10 + (t[i] - '0');
+
+    if (yearDigits < 4 || (! signedYear && yearDigits != 4))
+        return false;
+
+    const auto rest = t.substr (i);
+    const std::string_view shape = "-00-00T00:00:00.000";
+    const auto utc = rest.size() == shape.size() + 1;
+
+    if (! utc && rest.size() != shape.size() + 6)
+        return false;
+
+    for (size_t k = 0; k < rest.size(); ++k)
+    {
+        const auto expected = k < shape.size() ? shape[k] : (utc ? 'Z' : "+00:00"[k - shape.size()]);
+        const auto c = rest[k];
+
+        if (expected == '0' ? (c < '0' || c > '9') : (expected == '+' ? (c != '+' && c != '-') : c != expected))
+            return false;
+    }
+
+    const auto field = [&rest] (size_t at) { return (rest[at] - '0') * 10 + (rest[at + 1] - '0'); };
+    const auto month = field (1), day = field (4);
+
+    if (t[0] == '-')
+        year = -year;
+
+    // The date exists when it comes back from its own day count.
+    if (month < 1 || month > 12 || day < 1)
+        return false;
+
+    const auto date = civilFromSeconds (daysFromCivil (year, month, day) * 86400);
+
+    return date.year == year && date.month == month && date.day == day
+           && field (7) <= 23 && field (10) <= 59 && field (13) <= 59
+           && (utc || (field (20) <= 23 && field (23) <= 59));
+}
+
 juce::int64 IsoTimeStamp::parse (const juce::String& text)
 {
     if (! text.startsWithChar ('+') && ! text.startsWithChar ('-'))

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string_view>
+
 /** Texts of an instant that never break it into local time unchecked.
 
     format gives the archive's text: local date and time with milliseconds and the instant's
@@ -18,6 +20,12 @@ struct IsoTimeStamp
     /** Reads what format writes and whatever the framework's ISO 8601 reader reads (older
         archives); text that is neither gives 0. */
     static juce::int64 parse (const juce::String& text);
+
+    /** True for a text of the form format writes (and the framework's writer wrote before it), of
+        a date and time that exist: a four-digit or signed year, "-MM-DDTHH:MM:SS.mmm", then "Z"
+        or an offset "+HH:MM". The reader would move a date that does not exist (the 30th of
+        February) or read it as 1970, and the archive's next save would keep that. */
+    static bool isArchiveText (std::string_view text) noexcept;
 
     /** The text the framework's Time::toString (true, true, true, true) gives, such as
         "12 Dec 2026 17:04:12", made from a checked local breakdown: the framework breaks an

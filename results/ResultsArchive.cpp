@@ -2,14 +2,14 @@
 
 #include "results/HeaderLayout.h"
 #include "results/IsoTimeStamp.h"
-#include "storage/SafeFileWriter.h"
 #include "storage/ElementOnlyXml.h"
+#include "storage/SafeFileWriter.h"
 
 #include <charconv>
 #include <cstring>
 #include <functional>
-#include <string_view>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 namespace
@@ -236,52 +236,6 @@ bool equalsIgnoringCase (std::string_view a, std::string_view b) noexcept
                           { return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) x) == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) y); });
 }
 
-// The time stamps the archive has always held: a four-digit or signed year, a date that exists,
-// time to the millisecond, then "Z" or an offset. The framework's reader would move a date that
-// does not exist (the 30th of February) or read it as 1970, and the next save would keep that.
-bool isTimeStamp (std::string_view t) noexcept
-{
-    const auto signedYear = ! t.empty() && (t[0] == '+' || t[0] == '-');
-    size_t i = signedYear ? 1 : 0;
-    juce::int64 year = 0;
-    int yearDigits = 0;
-
-    for (; i < t.size() && yearDigits < 10 && t[i] >= '0' && t[i] <= '9'; ++i, ++yearDigits)
-        year = year * 10 + (t[i] - '0');
-
-    if (yearDigits < 4 || (! signedYear && yearDigits != 4))
-        return false;
-
-    const auto rest = t.substr (i);
-    const std::string_view shape = "-00-00T00:00:00.000";
-
-    if (rest.size() != shape.size() + 1 && rest.size() != shape.size() + 6)
-        return false;
-
-    for (size_t k = 0; k < rest.size(); ++k)
-    {
-        const auto expected = k < shape.size() ? shape[k] : (rest.size() == shape.size() + 1 ? 'Z' : "+00:00"[k - shape.size()]);
-        const auto c = rest[k];
-
-        if (expected == '0' ? (c < '0' || c > '9') : (expected == '+' ? (c != '+' && c != '-') : c != expected))
-            return false;
-    }
-
-    const auto field = [&rest] (size_t at) { return (rest[at] - '0') * 10 + (rest[at + 1] - '0'); };
-    const auto month = field (1), day = field (4), hour = field (7), minute = field (10), second = field (13);
-
-    if (t[0] == '-')
-        year = -year;
-
-    const auto leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int daysInMonth[] = { 31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth[month - 1] || hour > 23 || minute > 59 || second > 59)
-        return false;
-
-    return rest.back() == 'Z' || (field (20) <= 23 && field (23) <= 59);
-}
-
 /** How each field of a row is read from its attribute, in the forms the writer uses. */
 struct FieldReader
 {
@@ -306,7 +260,7 @@ const std::vector<FieldReader>& fieldReaders()
 
                                   if constexpr (std::is_same_v<T, juce::int64>)
                                   {
-                                      if (! isTimeStamp (a.rawValue))
+                                      if (! IsoTimeStamp::isArchiveText (a.rawValue))
                                           return false;
 
                                       value = IsoTimeStamp::parse (a.getValue());
@@ -317,7 +271,7 @@ const std::vector<FieldReader>& fieldReaders()
                                   }
                                   else if constexpr (std::is_same_v<T, bool>)
                                   {
-                                      if (! a.is ({ "0", "1" }))
+                                      if (! Numbers::isFlag (a.rawValue))
                                           return false;
 
                                       value = a.rawValue == "1";

@@ -425,15 +425,6 @@ juce::String ElementOnlyXml::Attribute::getValue() const
     return juce::String::fromUTF8 (out.data(), (int) out.size());
 }
 
-bool ElementOnlyXml::Attribute::is (std::initializer_list<std::string_view> texts) const noexcept
-{
-    for (auto t : texts)
-        if (rawValue == t)
-            return true;
-
-    return false;
-}
-
 bool ElementOnlyXml::read (const juce::String& text, Visitor& visitor)
 {
     return StrictReader (text.toRawUTF8(), visitor).readDocument();
@@ -483,6 +474,11 @@ bool ElementOnlyXml::Numbers::isInt (std::string_view text) noexcept
         value = value * 10 + (c - '0');
 
     return negative ? -value >= std::numeric_limits<int>::min() : value <= std::numeric_limits<int>::max();
+}
+
+bool ElementOnlyXml::Numbers::isFlag (std::string_view text) noexcept
+{
+    return text == "0" || text == "1";
 }
 
 bool ElementOnlyXml::Numbers::isDouble (std::string_view text) noexcept

@@ -41,9 +41,6 @@ public:
 
         /** The value as the framework's parser reads it. */
         juce::String getValue() const;
-
-        /** True when the raw value is exactly one of the texts given. */
-        bool is (std::initializer_list<std::string_view> texts) const noexcept;
     };
 
     using Attributes = std::vector<Attribute>;
@@ -78,6 +75,9 @@ public:
         /** The framework's text of an int: "0", or an optional '-' and digits without a leading
             zero, within an int's range. */
         static bool isInt (std::string_view text) noexcept;
+
+        /** A flag as the program writes it: "0" or "1". */
+        static bool isFlag (std::string_view text) noexcept;
 
         /** The framework's XML text of a double: an optional '-', digits, an optional fraction,
             an optional exponent of at most three digits; or "inf", "-inf", "nan", "-nan". */

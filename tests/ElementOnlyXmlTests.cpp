@@ -40,13 +40,6 @@ std::string nested (int depth, const std::string& inside = {})
     return repeated ("<a>", depth) + inside + repeated ("</a>", depth);
 }
 
-std::string bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data.isEmpty() ? std::string() : std::string (static_cast<const char*> (data.getData()), data.getSize());
-}
-
 // The deepest nesting of elements (text nodes not counted), without recursion.
 int elementDepth (const juce::XmlElement& root)
 {
@@ -87,7 +80,7 @@ TEST (ElementOnlyXml, AcceptsWhatTheProgramWritesAndRefusesEveryOtherForm)
         for (auto& r : makeAwkwardResults())
             model.addResult (r);
 
-        archive = bytesOf (model.getArchiveFile());
+        archive = fileBytes (model.getArchiveFile());
     }
 
     {
@@ -103,7 +96,7 @@ TEST (ElementOnlyXml, AcceptsWhatTheProgramWritesAndRefusesEveryOtherForm)
         file.setValue ("Application", &application);
         file.setValue ("plain", "1 & 2");
         ASSERT_TRUE (SafeFileWriter::saveIfNeeded (file));
-        settings = bytesOf (file.getFile());
+        settings = fileBytes (file.getFile());
     }
 
     struct Case
@@ -553,7 +546,7 @@ TEST_P (CrashingXmlShape, IsRefusedWithoutACrashAndKept)
             EXPECT_EQ (model.getNumRows(), 0);
             model.saveArchive();
             ASSERT_TRUE (model.getUnreadableArchiveCopy().existsAsFile());
-            EXPECT_TRUE (bytesOf (model.getUnreadableArchiveCopy()) == text);
+            EXPECT_TRUE (fileBytes (model.getUnreadableArchiveCopy()) == text);
             EXPECT_NE (juce::parseXML (model.getArchiveFile()), nullptr) << "the archive itself is rewritten";
             break;
         }
@@ -576,7 +569,7 @@ TEST_P (CrashingXmlShape, IsRefusedWithoutACrashAndKept)
             }
 
             ASSERT_TRUE (kept.existsAsFile());
-            EXPECT_TRUE (bytesOf (kept) == text);
+            EXPECT_TRUE (fileBytes (kept) == text);
             EXPECT_TRUE (folder.getChildFile ("Tarnwick application log.txt").loadFileAsString().contains ("moved " + settingsFile.getFullPathName() + " to " + kept.getFullPathName()));
             auto written = juce::parseXML (settingsFile);
             ASSERT_NE (written, nullptr) << "sane settings are written at close";

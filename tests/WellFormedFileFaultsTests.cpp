@@ -119,12 +119,6 @@ class WellFormedFault : public testing::TestWithParam<size_t>
 {
 };
 
-std::string bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data.isEmpty() ? std::string() : std::string (static_cast<const char*> (data.getData()), data.getSize());
-}
 } // namespace
 
 TEST_P (WellFormedFault, IsReadWithoutLossOrKeptAsItsCopy)
@@ -166,7 +160,7 @@ TEST_P (WellFormedFault, IsReadWithoutLossOrKeptAsItsCopy)
 
         if (fault.kept)
         {
-            EXPECT_TRUE (bytesOf (model.getUnreadableArchiveCopy()) == text);
+            EXPECT_TRUE (fileBytes (model.getUnreadableArchiveCopy()) == text);
             EXPECT_LT (file.getSize(), 64 * 1024) << "the archive is written anew, empty";
         }
     }
@@ -186,7 +180,7 @@ TEST_P (WellFormedFault, IsReadWithoutLossOrKeptAsItsCopy)
         }
 
         ASSERT_EQ (kept.existsAsFile(), fault.kept);
-        EXPECT_TRUE (bytesOf (kept) == text);
+        EXPECT_TRUE (fileBytes (kept) == text);
         auto written = juce::parseXML (file);
         ASSERT_NE (written, nullptr) << "sane settings are written at close";
         EXPECT_NE (written->getChildByAttribute ("name", "Application"), nullptr);

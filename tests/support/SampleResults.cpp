@@ -95,6 +95,13 @@ juce::File freshApplicationDataFolder()
     return folder;
 }
 
+std::string fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data.isEmpty() ? std::string() : std::string (static_cast<const char*> (data.getData()), data.getSize());
+}
+
 CapturingLogger::CapturingLogger()
     : previous (juce::Logger::getCurrentLogger())
 {

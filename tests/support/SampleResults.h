@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 /** A valid measurement with every field set to something other than its default. */
 VexoResult makeSampleResult (juce::int64 dateTime = 1700000000123, int latency = 480);
 
@@ -17,6 +19,9 @@ juce::Array<VexoResult> makeAwkwardResults();
 
 /** The folder that holds the program's files under the test's HOME, emptied. */
 juce::File freshApplicationDataFolder();
+
+/** A file's bytes exactly, empty when it cannot be read. */
+std::string fileBytes (const juce::File& file);
 
 /** Collects the lines written to the framework's current logger while it is installed. */
 class CapturingLogger : public juce::Logger
