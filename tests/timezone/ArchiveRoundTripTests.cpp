@@ -2,126 +2,23 @@
 // random records through the archive's writer and reader, whatever the zone.
 #include "results/HeaderLayout.h"
 #include "results/ResultsArchive.h"
+#include "support/FailureLog.h"
+#include "support/RecordFields.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <iostream>
 #include <limits>
-#include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-/** The text with every ill-formed UTF-8 sequence replaced by U+FFFD, one for each maximal
-    subpart: the longest start of a well-formed sequence, or else a single byte. */
-std::string withInvalidSequencesReplaced (const std::string& bytes)
-{
-    static const std::string replacement = "\xef\xbf\xbd";
-    std::string out;
-    size_t i = 0;
-
-    while (i < bytes.size())
-    {
-        const auto lead = (unsigned char) bytes[i];
-
-        if (lead < 0x80)
-        {
-            out += (char) lead;
-            ++i;
-            continue;
-        }
-
-        int following = 0;
-        unsigned char low = 0x80, high = 0xbf;
-
-        if (lead >= 0xc2 && lead <= 0xdf)
-            following = 1;
-        else if (lead == 0xe0)
-            following = 2, low = 0xa0;
-        else if (lead == 0xed)
-            following = 2, high = 0x9f;
-        else if (lead >= 0xe1 && lead <= 0xef)
-            following = 2;
-        else if (lead == 0xf0)
-            following = 3, low = 0x90;
-        else if (lead == 0xf4)
-            following = 3, high = 0x8f;
-        else if (lead >= 0xf1 && lead <= 0xf3)
-            following = 3;
-
-        auto end = i + 1;
-        int matched = 0;
-
-        for (; matched < following && end < bytes.size(); ++matched, ++end)
-        {
-            const auto c = (unsigned char) bytes[end];
-
-            if (matched == 0 ? (c < low || c > high) : (c < 0x80 || c > 0xbf))
-                break;
-        }
-
-        if (following > 0 && matched == following)
-            out.append (bytes, i, end - i);
-        else
-            out += replacement;
-
-        i = end;
-    }
-
-    return out;
-}
-
-// The bytes exactly as given, even where they are no valid UTF-8: drivers and old files hand
-// the program such names.
-juce::String rawText (const std::string& bytes)
-{
-    return juce::String (juce::CharPointer_UTF8 (bytes.data()), juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
-}
-
-std::string printable (const std::string& bytes)
-{
-    std::string s;
-
-    for (auto c : bytes.substr (0, 200))
-    {
-        const auto b = (unsigned char) c;
-
-        if (b >= 0x20 && b < 0x7f && b != '\\')
-        {
-            s += c;
-        }
-        else
-        {
-            char hex[8];
-            std::snprintf (hex, sizeof (hex), "\\x%02x", b);
-            s += hex;
-        }
-    }
-
-    return s + (bytes.size() > 200 ? "... (" + std::to_string (bytes.size()) + " bytes)" : "");
-}
-
-template <typename Float>
-std::string floatText (Float value)
-{
-    using Bits = std::conditional_t<sizeof (Float) == 4, std::uint32_t, std::uint64_t>;
-    Bits bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    std::ostringstream s;
-    s.precision (17);
-    s << value << " (bits 0x" << std::hex << (std::uint64_t) bits << ")";
-    return s.str();
-}
-
 //==============================================================================
 /** Records, header states and instants of every kind the archive may be handed, from a seed. */
 class RandomRecords
@@ -256,8 +153,8 @@ public:
     {
         VexoResult r;
         r.dateTime = instant();
-        r.deviceTypeName = rawText (textBytes());
-        r.deviceName = rawText (textBytes());
+        r.deviceTypeName = RecordFields::rawText (textBytes());
+        r.deviceName = RecordFields::rawText (textBytes());
         r.measurementType = integer();
         r.sampleRateHz = floating<double>();
 
@@ -276,8 +173,8 @@ public:
                             &VexoResult::xRunOccurred, &VexoResult::suspectResult })
             r.*flag = chance (2);
 
-        r.activeInput = rawText (textBytes());
-        r.notes = rawText (textBytes());
+        r.activeInput = RecordFields::rawText (textBytes());
+        r.notes = RecordFields::rawText (textBytes());
         return r;
     }
 
@@ -302,103 +199,6 @@ private:
     }
 
     std::mt19937_64 engine;
-};
-
-//==============================================================================
-/** Each field of a record as the archive should give it back, compared and printed. */
-struct FieldComparison
-{
-    static bool same (const juce::String& expected, const juce::String& actual)
-    {
-        return withInvalidSequencesReplaced (expected.toStdString()) == actual.toStdString();
-    }
-
-    template <typename Float>
-    static std::enable_if_t<std::is_floating_point_v<Float>, bool> same (Float expected, Float actual)
-    {
-        // A NaN's payload may change; whether it is one, and its sign, may not.
-        if (std::isnan (expected))
-            return std::isnan (actual) && std::signbit (expected) == std::signbit (actual);
-
-        return std::memcmp (&expected, &actual, sizeof (Float)) == 0;
-    }
-
-    template <typename Value>
-    static std::enable_if_t<! std::is_floating_point_v<Value>, bool> same (const Value& expected, const Value& actual)
-    {
-        return expected == actual;
-    }
-
-    static std::string text (const juce::String& value) { return "\"" + printable (value.toStdString()) + "\""; }
-    static std::string text (float value) { return floatText (value); }
-    static std::string text (double value) { return floatText (value); }
-    static std::string text (bool value) { return value ? "true" : "false"; }
-    static std::string text (int value) { return std::to_string (value); }
-    static std::string text (juce::int64 value) { return std::to_string (value); }
-
-    /** Calls visit (name, member) for every field of a record. */
-    template <typename Visit>
-    static void forEach (Visit&& visit)
-    {
-        using R = VexoResult;
-        visit ("dateTime", &R::dateTime);
-        visit ("deviceTypeName", &R::deviceTypeName);
-        visit ("deviceName", &R::deviceName);
-        visit ("measurementType", &R::measurementType);
-        visit ("sampleRateHz", &R::sampleRateHz);
-        visit ("bufferSizeSamples", &R::bufferSizeSamples);
-        visit ("deviceInputLatencySamples", &R::deviceInputLatencySamples);
-        visit ("deviceOutputLatencySamples", &R::deviceOutputLatencySamples);
-        visit ("coreAudioDeviceInputLatency", &R::coreAudioDeviceInputLatency);
-        visit ("coreAudioDeviceOutputLatency", &R::coreAudioDeviceOutputLatency);
-        visit ("coreAudioInputSafetyOffset", &R::coreAudioInputSafetyOffset);
-        visit ("coreAudioOutputSafetyOffset", &R::coreAudioOutputSafetyOffset);
-        visit ("coreAudioInputBufferFrameSize", &R::coreAudioInputBufferFrameSize);
-        visit ("coreAudioOutputBufferFrameSize", &R::coreAudioOutputBufferFrameSize);
-        visit ("coreAudioInputStreamLatency", &R::coreAudioInputStreamLatency);
-        visit ("coreAudioOutputStreamLatency", &R::coreAudioOutputStreamLatency);
-        visit ("latencySamples", &R::latencySamples);
-        visit ("returnLevelDb", &R::returnLevelDb);
-        visit ("noiseFloorDb", &R::noiseFloorDb);
-        visit ("correlationFactor", &R::correlationFactor);
-        visit ("validMeasurement", &R::validMeasurement);
-        visit ("deviceRestarted", &R::deviceRestarted);
-        visit ("deviceStopped", &R::deviceStopped);
-        visit ("deviceError", &R::deviceError);
-        visit ("numInputs", &R::numInputs);
-        visit ("numOutputs", &R::numOutputs);
-        visit ("activeInput", &R::activeInput);
-        visit ("bitDepth", &R::bitDepth);
-        visit ("xRunOccurred", &R::xRunOccurred);
-        visit ("suspectResult", &R::suspectResult);
-        visit ("notes", &R::notes);
-    }
-};
-
-/** Failures by kind: every one counted, the first few of each kind printed in full. */
-class FailureLog
-{
-public:
-    void add (const std::string& kind, const std::string& details)
-    {
-        if (++counts[kind] <= 3)
-            ADD_FAILURE() << kind << ": " << details;
-    }
-
-    std::string summary() const
-    {
-        std::string s;
-
-        for (auto& [kind, n] : counts)
-            s += "  " + kind + ": " + std::to_string (n) + "\n";
-
-        return s;
-    }
-
-    bool empty() const { return counts.empty(); }
-
-private:
-    std::map<std::string, int> counts;
 };
 
 struct Loaded
@@ -460,7 +260,7 @@ std::string attributeIn (const std::string& fileText, const std::string& name)
 void explainRefusal (const juce::File& scratch, const juce::String& headerState, const juce::OwnedArray<VexoResult>& rows, FailureLog& failures)
 {
     if (! acceptsOnItsOwn (scratch, headerState, nullptr))
-        failures.add ("refused header state", "\"" + printable (headerState.toStdString()) + "\"");
+        failures.add ("refused header state", "\"" + RecordFields::printable (headerState.toStdString()) + "\"");
 
     const VexoResult base;
 
@@ -477,7 +277,7 @@ void explainRefusal (const juce::File& scratch, const juce::String& headerState,
 
         bool found = false;
 
-        FieldComparison::forEach ([&] (const char* name, auto member)
+        RecordFields::forEach ([&] (const char* name, auto member)
                                   {
                                       auto alone = base;
                                       alone.*member = row->*member;
@@ -486,12 +286,12 @@ void explainRefusal (const juce::File& scratch, const juce::String& headerState,
                                       {
                                           found = true;
                                           failures.add (std::string ("refused ") + name,
-                                                        FieldComparison::text (row->*member) + " written as \"" + printable (attributeIn (fileBytes (scratch), name)) + "\"");
+                                                        RecordFields::text (row->*member) + " written as \"" + RecordFields::printable (attributeIn (fileBytes (scratch), name)) + "\"");
                                       }
                                   });
 
         if (! found)
-            failures.add ("refused row, no single field refused alone", printable (rowTextIn (fileBytes (scratch))));
+            failures.add ("refused row, no single field refused alone", RecordFields::printable (rowTextIn (fileBytes (scratch))));
     }
 }
 
@@ -562,7 +362,7 @@ TEST (ArchiveRoundTrip, EveryRandomRecordComesBackWholeAndSavesToTheSameBytes)
         ++numAccepted;
 
         if (loaded.headerState != headerState)
-            failures.add ("header state", "wrote \"" + printable (headerState.toStdString()) + "\", read \"" + printable (loaded.headerState.toStdString()) + "\"");
+            failures.add ("header state", "wrote \"" + RecordFields::printable (headerState.toStdString()) + "\", read \"" + RecordFields::printable (loaded.headerState.toStdString()) + "\"");
 
         if (loaded.rows.size() != rows.size())
         {
@@ -575,13 +375,13 @@ TEST (ArchiveRoundTrip, EveryRandomRecordComesBackWholeAndSavesToTheSameBytes)
             const auto& expected = *rows[i];
             const auto& actual = *loaded.rows[i];
 
-            FieldComparison::forEach ([&] (const char* name, auto member)
+            RecordFields::forEach ([&] (const char* name, auto member)
                                       {
-                                          if (! FieldComparison::same (expected.*member, actual.*member))
+                                          if (! RecordFields::same (expected.*member, actual.*member))
                                               failures.add (std::string ("field ") + name,
-                                                            "wrote " + FieldComparison::text (expected.*member) + ", read "
-                                                                + FieldComparison::text (actual.*member) + "; its text \""
-                                                                + printable (attributeIn (rowTextIn (written, i), name)) + "\"");
+                                                            "wrote " + RecordFields::text (expected.*member) + ", read "
+                                                                + RecordFields::text (actual.*member) + "; its text \""
+                                                                + RecordFields::printable (attributeIn (rowTextIn (written, i), name)) + "\"");
                                       });
         }
 
@@ -600,8 +400,8 @@ TEST (ArchiveRoundTrip, EveryRandomRecordComesBackWholeAndSavesToTheSameBytes)
                 ++at;
 
             const auto from = at < 80 ? 0 : at - 80;
-            failures.add ("second save differs", "at byte " + std::to_string (at) + ": first \"" + printable (written.substr (from, 160))
-                                                     + "\", second \"" + printable (again.substr (from, 160)) + "\"");
+            failures.add ("second save differs", "at byte " + std::to_string (at) + ": first \"" + RecordFields::printable (written.substr (from, 160))
+                                                     + "\", second \"" + RecordFields::printable (again.substr (from, 160)) + "\"");
         }
     }
 
