@@ -102,8 +102,7 @@ private:
 
     std::string number()
     {
-        static const std::string numbers[] = { "0", "1", "-1", "48000.0", "44100", "2.5", "-3.000000000000001", "1.0e-06", "1e308",
-                                               "inf", "-inf", "nan", "-nan", "1e99999999999", " 1", "1.", "007", "-0", "2147483648", "12abc", "", "&#49;" };
+        static const std::string numbers[] = { "0", "1", "-1", "48000.0", "44100", "2.5", "-3.000000000000001", "1.0e-06", "1e308", "inf", "-inf", "nan", "-nan", "1e99999999999", " 1", "1.", "007", "-0", "2147483648", "12abc", "", "&#49;" };
         return numbers[random.nextInt ((int) std::size (numbers))];
     }
 
@@ -222,8 +221,7 @@ private:
     {
         static const char* offsets[] = { "Z", "+02:00", "+24:59", "-24:59", "+24:00", "-24:00", "+05:45", "-00:44", "+00:19", "+23:59", "-09:30" };
         char s[64];
-        std::snprintf (s, sizeof (s), "%04d-%02d-%02dT%02d:%02d:%02d.%03d%s", 1 + random.nextInt (9999), 1 + random.nextInt (12), 1 + random.nextInt (28),
-                       random.nextInt (24), random.nextInt (60), random.nextInt (60), random.nextInt (1000), offsets[random.nextInt ((int) std::size (offsets))]);
+        std::snprintf (s, sizeof (s), "%04d-%02d-%02dT%02d:%02d:%02d.%03d%s", 1 + random.nextInt (9999), 1 + random.nextInt (12), 1 + random.nextInt (28), random.nextInt (24), random.nextInt (60), random.nextInt (60), random.nextInt (1000), offsets[random.nextInt ((int) std::size (offsets))]);
         return s;
     }
 
@@ -292,8 +290,7 @@ private:
 
     float specialFloat()
     {
-        const float values[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity(), -0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(), -3.5f };
+        const float values[] = { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), -0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(), -3.5f };
         return values[random.nextInt ((int) std::size (values))];
     }
 
@@ -304,9 +301,12 @@ private:
 
         switch (random.nextInt (4))
         {
-            case 0: return chance (2) ? smallest + random.nextInt (1000) : largest - random.nextInt (1000);
-            case 1: return random.nextInt64();
-            default: return (random.nextInt64() % 20000000000000) + 5000000000000;
+            case 0:
+                return chance (2) ? smallest + random.nextInt (1000) : largest - random.nextInt (1000);
+            case 1:
+                return random.nextInt64();
+            default:
+                return (random.nextInt64() % 20000000000000) + 5000000000000;
         }
     }
 
@@ -352,8 +352,7 @@ void checkWidths (TableComponent& view, const ResultTableModel& model, const std
         const auto lowest = juce::jmin (model.getColumnDefaultWidth (c), TableComponent::minimumColumnWidth);
 
         if (width < lowest || width > TableComponent::maximumColumnWidth)
-            failures.add ("column width outside its limits", at + ": column " + std::to_string (id) + " is " + std::to_string (width) + " wide, limits "
-                                                                  + std::to_string (lowest) + " to " + std::to_string (TableComponent::maximumColumnWidth));
+            failures.add ("column width outside its limits", at + ": column " + std::to_string (id) + " is " + std::to_string (width) + " wide, limits " + std::to_string (lowest) + " to " + std::to_string (TableComponent::maximumColumnWidth));
     }
 }
 
@@ -372,8 +371,7 @@ void checkRows (const std::vector<VexoResult>& expected, const juce::OwnedArray<
                                {
                                    if (! RecordFields::same (expected[i].*member, actual[(int) i]->*member))
                                        failures.add (std::string ("field ") + name, at + ", row " + std::to_string (i) + ": expected "
-                                                                                     + RecordFields::text (expected[i].*member) + ", read " + RecordFields::text (actual[(int) i]->*member));
-                               });
+                                                                                     + RecordFields::text (expected[i].*member) + ", read " + RecordFields::text (actual[(int) i]->*member)); });
     }
 }
 
@@ -409,8 +407,7 @@ std::vector<VexoResult> rowsAsTheFrameworkReadsThem (const juce::XmlElement& arc
 
                                            if (text == "nan" || text == "-nan")
                                                r.*member = std::copysign (std::numeric_limits<T>::quiet_NaN(), text == "nan" ? (T) 1 : (T) -1);
-                                       }
-                                   });
+                                       } });
 
             list.push_back (r);
         }
@@ -453,7 +450,6 @@ void followArchivePath (ResultTableModel& model, int text, bool everyColumn, juc
 
         for (auto c : sortBy)
         {
-
             for (auto forwards : { true, false })
             {
                 clickToSort (header, model, c, forwards);
@@ -463,9 +459,7 @@ void followArchivePath (ResultTableModel& model, int text, bool everyColumn, juc
                 {
                     if (before (model.results[i + 1], model.results[i]))
                     {
-                        failures.add ("rows out of order", where (text, "sorted") + " by column " + std::to_string (model.getColumnId (c)) + (forwards ? " forwards" : " backwards")
-                                                               + ": row " + std::to_string (i + 1) + " \"" + RecordFields::printable (model.getCellTextAt (i + 1, c).toStdString())
-                                                               + "\" before row " + std::to_string (i) + " \"" + RecordFields::printable (model.getCellTextAt (i, c).toStdString()) + "\"");
+                        failures.add ("rows out of order", where (text, "sorted") + " by column " + std::to_string (model.getColumnId (c)) + (forwards ? " forwards" : " backwards") + ": row " + std::to_string (i + 1) + " \"" + RecordFields::printable (model.getCellTextAt (i + 1, c).toStdString()) + "\" before row " + std::to_string (i) + " \"" + RecordFields::printable (model.getCellTextAt (i, c).toStdString()) + "\"");
                         break;
                     }
                 }
@@ -484,15 +478,13 @@ void followArchivePath (ResultTableModel& model, int text, bool everyColumn, juc
     checkRows (shown, next.results, where (text, "next start"), failures);
 
     if (next.headerState != model.headerState)
-        failures.add ("header state at the next start", where (text, "next start") + ": saved \"" + RecordFields::printable (model.headerState.toStdString())
-                                                            + "\", read \"" + RecordFields::printable (next.headerState.toStdString()) + "\"");
+        failures.add ("header state at the next start", where (text, "next start") + ": saved \"" + RecordFields::printable (model.headerState.toStdString()) + "\", read \"" + RecordFields::printable (next.headerState.toStdString()) + "\"");
 
     TableComponent view (&next);
     checkWidths (view, next, where (text, "view at the next start"), failures);
 
     if (view.getTable().getHeader().toString() != layoutShown)
-        failures.add ("header layout at the next start", where (text, "view at the next start") + ": was \"" + RecordFields::printable (layoutShown.toStdString())
-                                                             + "\", now \"" + RecordFields::printable (view.getTable().getHeader().toString().toStdString()) + "\"");
+        failures.add ("header layout at the next start", where (text, "view at the next start") + ": was \"" + RecordFields::printable (layoutShown.toStdString()) + "\", now \"" + RecordFields::printable (view.getTable().getHeader().toString().toStdString()) + "\"");
 }
 
 /** What the window does with the settings: reads its value, changes it, stores it and saves at
@@ -507,8 +499,7 @@ void followSettingsPath (const juce::PropertiesFile::Options& options, const juc
         auto parsed = juce::parseXML (text);
 
         if (parsed == nullptr || file.getAllProperties().size() != countChildren (parsed.get(), "VALUE"))
-            failures.add ("settings values lost at the load", where (index, "settings load") + ": " + std::to_string (file.getAllProperties().size()) + " values read, "
-                                                                  + std::to_string (parsed != nullptr ? countChildren (parsed.get(), "VALUE") : -1) + " in the file");
+            failures.add ("settings values lost at the load", where (index, "settings load") + ": " + std::to_string (file.getAllProperties().size()) + " values read, " + std::to_string (parsed != nullptr ? countChildren (parsed.get(), "VALUE") : -1) + " in the file");
 
         SettingsFileGuard::forgetUnsafeValues (file);
         auto application = file.getXmlValue ("Application");
@@ -546,8 +537,7 @@ void followSettingsPath (const juce::PropertiesFile::Options& options, const juc
 
     for (auto& key : saved.getAllKeys())
         if (! read.containsKey (key) || read[key] != saved[key])
-            failures.add ("settings value at the next start", where (index, "next start") + ": \"" + RecordFields::printable (key.toStdString()) + "\" saved as \""
-                                                                  + RecordFields::printable (saved[key].toStdString()) + "\", read as \"" + RecordFields::printable (read[key].toStdString()) + "\"");
+            failures.add ("settings value at the next start", where (index, "next start") + ": \"" + RecordFields::printable (key.toStdString()) + "\" saved as \"" + RecordFields::printable (saved[key].toStdString()) + "\", read as \"" + RecordFields::printable (read[key].toStdString()) + "\"");
 
     if (read.size() != saved.size())
         failures.add ("settings value count at the next start", where (index, "next start") + ": " + std::to_string (saved.size()) + " saved, " + std::to_string (read.size()) + " read");

@@ -36,9 +36,25 @@ public:
         // Pieces that are valid UTF-8, pieces that are not, and the characters XML escapes. No
         // zero byte: a text in memory ends there.
         static const std::vector<std::string> invalid = {
-            "\x80", "\xbf", "\xc0\x80", "\xc1\xbf", "\xc2", "\xe0\x80\x80", "\xe0\x9f\xbf", "\xe2\x82", "\xed\xa0\x80",
-            "\xed\xbf\xbf", "\xf0\x8f\xbf\xbf", "\xf0\x9f\x98", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xf8\x88\x80\x80\x80",
-            "\xfe", "\xff", "\xe1\x80\xe2\x82\xac", "\xf1\x80\x80",
+            "\x80",
+            "\xbf",
+            "\xc0\x80",
+            "\xc1\xbf",
+            "\xc2",
+            "\xe0\x80\x80",
+            "\xe0\x9f\xbf",
+            "\xe2\x82",
+            "\xed\xa0\x80",
+            "\xed\xbf\xbf",
+            "\xf0\x8f\xbf\xbf",
+            "\xf0\x9f\x98",
+            "\xf4\x90\x80\x80",
+            "\xf5\x80\x80\x80",
+            "\xf8\x88\x80\x80\x80",
+            "\xfe",
+            "\xff",
+            "\xe1\x80\xe2\x82\xac",
+            "\xf1\x80\x80",
         };
         static const std::vector<std::string> special = { "&", "<", ">", "\"", "'", "&amp;", "&#10;", "]]>", "\r\n", "\t", "\n", " ", "  " };
 
@@ -49,12 +65,24 @@ public:
         {
             switch (below (6))
             {
-                case 0: s += (char) ('a' + below (26)); break;
-                case 1: s += special[(size_t) below ((int) special.size())]; break;
-                case 2: s += invalid[(size_t) below ((int) invalid.size())]; break;
-                case 3: s += (char) (1 + below (255)); break;
-                case 4: s += utf8 (codePoint()); break;
-                default: s += (char) (1 + below (31)); break;
+                case 0:
+                    s += (char) ('a' + below (26));
+                    break;
+                case 1:
+                    s += special[(size_t) below ((int) special.size())];
+                    break;
+                case 2:
+                    s += invalid[(size_t) below ((int) invalid.size())];
+                    break;
+                case 3:
+                    s += (char) (1 + below (255));
+                    break;
+                case 4:
+                    s += utf8 (codePoint());
+                    break;
+                default:
+                    s += (char) (1 + below (31));
+                    break;
             }
         }
 
@@ -63,8 +91,7 @@ public:
 
     int integer()
     {
-        static const int edges[] = { std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1, -1, 0, 1,
-                                     std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max() };
+        static const int edges[] = { std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1, -1, 0, 1, std::numeric_limits<int>::max() - 1, std::numeric_limits<int>::max() };
 
         if (chance (3))
             return edges[below ((int) std::size (edges))];
@@ -76,10 +103,7 @@ public:
     Float floating()
     {
         using Limits = std::numeric_limits<Float>;
-        const Float edges[] = { Limits::quiet_NaN(), -Limits::quiet_NaN(), Limits::infinity(), -Limits::infinity(),
-                                Limits::denorm_min(), -Limits::denorm_min(), Limits::min() - Limits::denorm_min(), Limits::min(),
-                                (Float) 0, -(Float) 0, Limits::max(), -Limits::max(), Limits::lowest(), Limits::epsilon(),
-                                (Float) 0.1, (Float) -200, (Float) 48000, (Float) 1.0e-5, (Float) 1.0e6 };
+        const Float edges[] = { Limits::quiet_NaN(), -Limits::quiet_NaN(), Limits::infinity(), -Limits::infinity(), Limits::denorm_min(), -Limits::denorm_min(), Limits::min() - Limits::denorm_min(), Limits::min(), (Float) 0, -(Float) 0, Limits::max(), -Limits::max(), Limits::lowest(), Limits::epsilon(), (Float) 0.1, (Float) -200, (Float) 48000, (Float) 1.0e-5, (Float) 1.0e6 };
 
         if (chance (3))
             return edges[below ((int) std::size (edges))];
@@ -113,17 +137,20 @@ public:
 
         // Year and zone boundaries: year 0 and 1, 1937 (Amsterdam's offset lost its seconds), 1972
         // (Monrovia's), 10000, and the ends of the 64-bit range.
-        static const juce::int64 edges[] = { smallest, smallest + 1, smallest + 999, smallest + 1000, largest, largest - 1, largest - 999,
-                                             -1, 0, 1, 999, -1000, -62135596800000, -62135596800001, -62167219200000, -62167219200001,
-                                             253402300799999, 253402300800000, -1025049600000, -1025049600001, 62985600000, 63072000000 };
+        static const juce::int64 edges[] = { smallest, smallest + 1, smallest + 999, smallest + 1000, largest, largest - 1, largest - 999, -1, 0, 1, 999, -1000, -62135596800000, -62135596800001, -62167219200000, -62167219200001, 253402300799999, 253402300800000, -1025049600000, -1025049600001, 62985600000, 63072000000 };
 
         switch (below (5))
         {
-            case 0: return edges[below ((int) std::size (edges))] + (chance (2) ? 0 : (juce::int64) below (200000000) - 100000000);
-            case 1: return (juce::int64) bits();
-            case 2: return (juce::int64) (bits() % 20000000000000ull) - 10000000000000;
-            case 3: return (chance (2) ? smallest : largest - 100000000) + (juce::int64) below (100000000);
-            default: return (juce::int64) (bits() % 100000000000000ull) - 50000000000000;
+            case 0:
+                return edges[below ((int) std::size (edges))] + (chance (2) ? 0 : (juce::int64) below (200000000) - 100000000);
+            case 1:
+                return (juce::int64) bits();
+            case 2:
+                return (juce::int64) (bits() % 20000000000000ull) - 10000000000000;
+            case 3:
+                return (chance (2) ? smallest : largest - 100000000) + (juce::int64) below (100000000);
+            default:
+                return (juce::int64) (bits() % 100000000000000ull) - 50000000000000;
         }
     }
 
@@ -158,19 +185,14 @@ public:
         r.measurementType = integer();
         r.sampleRateHz = floating<double>();
 
-        for (auto field : std::initializer_list<int VexoResult::*> { &VexoResult::bufferSizeSamples, &VexoResult::deviceInputLatencySamples, &VexoResult::deviceOutputLatencySamples,
-                             &VexoResult::coreAudioDeviceInputLatency, &VexoResult::coreAudioDeviceOutputLatency, &VexoResult::coreAudioInputSafetyOffset,
-                             &VexoResult::coreAudioOutputSafetyOffset, &VexoResult::coreAudioInputBufferFrameSize, &VexoResult::coreAudioOutputBufferFrameSize,
-                             &VexoResult::coreAudioInputStreamLatency, &VexoResult::coreAudioOutputStreamLatency, &VexoResult::latencySamples,
-                             &VexoResult::numInputs, &VexoResult::numOutputs, &VexoResult::bitDepth })
+        for (auto field : std::initializer_list<int VexoResult::*> { &VexoResult::bufferSizeSamples, &VexoResult::deviceInputLatencySamples, &VexoResult::deviceOutputLatencySamples, &VexoResult::coreAudioDeviceInputLatency, &VexoResult::coreAudioDeviceOutputLatency, &VexoResult::coreAudioInputSafetyOffset, &VexoResult::coreAudioOutputSafetyOffset, &VexoResult::coreAudioInputBufferFrameSize, &VexoResult::coreAudioOutputBufferFrameSize, &VexoResult::coreAudioInputStreamLatency, &VexoResult::coreAudioOutputStreamLatency, &VexoResult::latencySamples, &VexoResult::numInputs, &VexoResult::numOutputs, &VexoResult::bitDepth })
             r.*field = integer();
 
         r.returnLevelDb = floating<float>();
         r.noiseFloorDb = floating<float>();
         r.correlationFactor = floating<float>();
 
-        for (auto flag : std::initializer_list<bool VexoResult::*> { &VexoResult::validMeasurement, &VexoResult::deviceRestarted, &VexoResult::deviceStopped, &VexoResult::deviceError,
-                            &VexoResult::xRunOccurred, &VexoResult::suspectResult })
+        for (auto flag : std::initializer_list<bool VexoResult::*> { &VexoResult::validMeasurement, &VexoResult::deviceRestarted, &VexoResult::deviceStopped, &VexoResult::deviceError, &VexoResult::xRunOccurred, &VexoResult::suspectResult })
             r.*flag = chance (2);
 
         r.activeInput = RecordFields::rawText (textBytes());
@@ -278,7 +300,7 @@ void explainRefusal (const juce::File& scratch, const juce::String& headerState,
         bool found = false;
 
         RecordFields::forEach ([&] (const char* name, auto member)
-                                  {
+                               {
                                       auto alone = base;
                                       alone.*member = row->*member;
 
@@ -287,8 +309,7 @@ void explainRefusal (const juce::File& scratch, const juce::String& headerState,
                                           found = true;
                                           failures.add (std::string ("refused ") + name,
                                                         RecordFields::text (row->*member) + " written as \"" + RecordFields::printable (attributeIn (fileBytes (scratch), name)) + "\"");
-                                      }
-                                  });
+                                      } });
 
         if (! found)
             failures.add ("refused row, no single field refused alone", RecordFields::printable (rowTextIn (fileBytes (scratch))));
@@ -355,7 +376,6 @@ TEST (ArchiveRoundTrip, EveryRandomRecordComesBackWholeAndSavesToTheSameBytes)
             if (++numExplained <= 10)
                 explainRefusal (scratch, headerState, rows, failures);
 
-
             continue;
         }
 
@@ -376,13 +396,12 @@ TEST (ArchiveRoundTrip, EveryRandomRecordComesBackWholeAndSavesToTheSameBytes)
             const auto& actual = *loaded.rows[i];
 
             RecordFields::forEach ([&] (const char* name, auto member)
-                                      {
+                                   {
                                           if (! RecordFields::same (expected.*member, actual.*member))
                                               failures.add (std::string ("field ") + name,
                                                             "wrote " + RecordFields::text (expected.*member) + ", read "
                                                                 + RecordFields::text (actual.*member) + "; its text \""
-                                                                + RecordFields::printable (attributeIn (rowTextIn (written, i), name)) + "\"");
-                                      });
+                                                                + RecordFields::printable (attributeIn (rowTextIn (written, i), name)) + "\""); });
         }
 
         {
@@ -400,8 +419,7 @@ TEST (ArchiveRoundTrip, EveryRandomRecordComesBackWholeAndSavesToTheSameBytes)
                 ++at;
 
             const auto from = at < 80 ? 0 : at - 80;
-            failures.add ("second save differs", "at byte " + std::to_string (at) + ": first \"" + RecordFields::printable (written.substr (from, 160))
-                                                     + "\", second \"" + RecordFields::printable (again.substr (from, 160)) + "\"");
+            failures.add ("second save differs", "at byte " + std::to_string (at) + ": first \"" + RecordFields::printable (written.substr (from, 160)) + "\", second \"" + RecordFields::printable (again.substr (from, 160)) + "\"");
         }
     }
 
