@@ -157,7 +157,7 @@ private:
                 if (field == 1)
                     a += attribute (name, chance (10) ? "garbage" : timeStamp());
                 else if ((field == 2 || field == 8) && chance (4))
-                    a += attribute (name, digitRun (manyRows));
+                    a += attribute (name, digitRun (manyRows ? 2 : 4));
                 else if (field == 2 || field == 7 || field == 8)
                     a += attribute (name, text (! manyRows));
                 else if (field == 6)
@@ -225,13 +225,14 @@ private:
         return s;
     }
 
-    // A name whose digits the table compares as a number: long runs of one digit, equal in many
-    // rows, differing only past the run if at all.
-    std::string digitRun (bool shortOnly)
+    // A name whose digits the table compares as a number: long runs of one digit, often equal in
+    // several rows, differing only past the run if at all. The longest take a comparison that
+    // reads a run again from each of its digits far past the time limit.
+    std::string digitRun (int numLengths)
     {
-        static const int lengths[] = { 19, 20, 400, 5000 };
-        const auto length = lengths[random.nextInt (shortOnly ? 2 : 4)];
-        return "In " + std::string ((size_t) length, (char) ('0' + random.nextInt (10))) + (chance (2) ? std::to_string (random.nextInt (10)) : "");
+        static const int lengths[] = { 19, 20, 400, 5000, 60000 };
+        const auto length = lengths[random.nextInt (numLengths)];
+        return "In " + std::string ((size_t) length, chance (2) ? '1' : '7') + (chance (2) ? std::to_string (random.nextInt (10)) : "");
     }
 
     // The escaped text of an element with many attributes, as a settings value's text.
@@ -256,9 +257,9 @@ public:
         {
             const auto instant = randomInstant();
             auto r = makeSampleResult (instant, random.nextInt());
-            r.deviceName = chance (3) ? RecordFields::rawText (digitRun (false)) : RecordFields::rawText (bytes());
+            r.deviceName = chance (3) ? RecordFields::rawText (digitRun (5)) : RecordFields::rawText (bytes());
             r.deviceTypeName = RecordFields::rawText (bytes());
-            r.activeInput = chance (3) ? RecordFields::rawText (digitRun (true)) : RecordFields::rawText (bytes());
+            r.activeInput = chance (3) ? RecordFields::rawText (digitRun (3)) : RecordFields::rawText (bytes());
             r.notes = RecordFields::rawText (bytes());
             r.sampleRateHz = chance (4) ? (chance (2) ? -1.0 : 1.0) * std::numeric_limits<double>::quiet_NaN() : 1 + random.nextInt (200000);
             r.returnLevelDb = specialFloat();
