@@ -252,12 +252,13 @@ public:
     std::vector<VexoResult> records()
     {
         std::vector<VexoResult> list;
+        const auto sharedRun = digitRun (5);
 
         for (int n = 1 + random.nextInt (8); --n >= 0;)
         {
             const auto instant = randomInstant();
             auto r = makeSampleResult (instant, random.nextInt());
-            r.deviceName = chance (3) ? RecordFields::rawText (digitRun (5)) : RecordFields::rawText (bytes());
+            r.deviceName = RecordFields::rawText (chance (2) ? sharedRun + std::to_string (random.nextInt (10)) : bytes());
             r.deviceTypeName = RecordFields::rawText (bytes());
             r.activeInput = chance (3) ? RecordFields::rawText (digitRun (3)) : RecordFields::rawText (bytes());
             r.notes = RecordFields::rawText (bytes());
