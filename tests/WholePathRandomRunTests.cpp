@@ -613,7 +613,8 @@ TEST (WholePathRandomRun, EveryRandomFileGoesThroughItsWholePathWithoutLoss)
         }
 
         const auto text = RecordFields::rawText (bytes);
-        SCOPED_TRACE ("text " + std::to_string (i) + " (" + std::to_string (bytes.size()) + " bytes): " + bytes.substr (0, 300));
+        SCOPED_TRACE ("text " + std::to_string (i) + (kind == RandomFileText::recordsInMemory ? " (records from memory, an archive of " + std::to_string (size) + " bytes)"
+                                                                                             : " (" + std::to_string (bytes.size()) + " bytes): " + bytes.substr (0, 300)));
 
         if (kind == RandomFileText::archive)
         {
