@@ -1,6 +1,7 @@
 #include "ResultTableModel.h"
 
 #include "results/IsoTimeStamp.h"
+#include "results/NaturalTextOrder.h"
 #include "results/ResultSums.h"
 #include "storage/SafeFileWriter.h"
 
@@ -24,7 +25,7 @@ ColumnDefinition::Formatter textColumn (juce::String Record::*field)
 ColumnDefinition::LessThan naturalOrder (juce::String Record::*field)
 {
     return [field] (const Record* a, const Record* b)
-    { return (a->*field).compareNatural (b->*field) < 0; };
+    { return NaturalTextOrder::lessThan (a->*field, b->*field); };
 }
 
 ColumnDefinition::Formatter intColumn (int Record::*field)
