@@ -301,7 +301,8 @@ void ResultTableModel::sort (int columnIndex, bool forwards)
 {
     auto* column = findColumn (columnIndex);
 
-    if (column == nullptr)
+    // A stored layout may name any column; only the header's sortable ones order the rows.
+    if (column == nullptr || ! column->sortable)
         return;
 
     sortColumnIndex = columnIndex;
