@@ -11,8 +11,8 @@
 
     Every instant reads back to the millisecond. Where the platform knows no local time for an
     instant, or its offset is not a whole number of minutes or lies beyond what a zone can have,
-    the text is UTC with "Z". Years
-    outside 0001 to 9999 carry a sign ("+0000", "-0001", "+10000").
+    the text is UTC with "Z". Years outside 0001 to 9999 carry a sign ("+0000", "-0001",
+    "+10000").
 */
 struct IsoTimeStamp
 {
