@@ -531,8 +531,8 @@ double ElementOnlyXml::Numbers::readDouble (std::string_view text) noexcept
     if (text.substr (negative ? 1 : 0) == "nan")
         return std::copysign (std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
 
-    // Correctly rounded, without a locale; the framework's reader is approximate in MinGW builds
-    // and loses subnormals there.
+    // Correctly rounded and without a locale: the framework's reader reads subnormals as zero,
+    // and its MinGW build only comes near the value.
     double value = 0.0;
     const auto result = std::from_chars (text.data(), text.data() + text.size(), value);
 
