@@ -176,10 +176,9 @@ bool sameBits (const Value& a, const Value& b) noexcept
 /** The text of a float or double field: the framework's XML text of the value as a double, as
     every version has written it. Its text of a NaN casts the NaN to an int, which is undefined,
     so the values that are not finite are spelled here, in the forms its writer gave, the sign of
-    a NaN kept. Its 16 significant digits may miss a normal double's last bit, as the archive
-    always has; where they would turn a value into one of another kind (the smallest normal
-    double into a subnormal, the largest into an infinity) or miss a subnormal, the shortest
-    digits that read back exactly are written instead. */
+    a NaN kept. Where its digits would not read back as the very value (it rounds to about 16
+    significant digits, which may miss a double's last bit, turn the largest into an infinity
+    or lose a subnormal), the shortest digits that do are written instead. */
 template <typename Value>
 std::string numberText (Value value)
 {
@@ -194,7 +193,7 @@ std::string numberText (Value value)
     auto text = juce::var ((double) value).toString().toStdString();
     const auto readBack = (Value) ElementOnlyXml::Numbers::readDouble (text);
 
-    if (sameBits (readBack, value) || (std::isnormal (readBack) && std::isnormal (value)))
+    if (sameBits (readBack, value))
         return text;
 
     char buffer[32];

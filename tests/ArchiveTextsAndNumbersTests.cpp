@@ -207,12 +207,13 @@ TEST_F (ArchiveTextsAndNumbersTest, FloatingPointFieldsReadBackExactly)
         std::vector<Case> cases { { nan, "nan" }, { -nan, "-nan" }, { inf, "inf" }, { -inf, "-inf" } };
 
         // The framework's text wherever it reads back exactly: every float, and every double
-        // but the smallest normal one, which it would turn into a subnormal, and those next to
-        // the largest, which it would turn into an infinity.
+        // but the smallest normal one, which it would turn into a subnormal, those next to the
+        // largest, which it would turn into an infinity, and those whose last bit its 16 digits
+        // miss (8000 / 3).
         for (T v : { (T) 0, (T) -0.0, L::denorm_min(), -L::denorm_min(), std::nextafter (L::min(), (T) 0), (T) 0.1, (T) -96.7, (T) 48000, (T) 1.0e-7 })
             cases.push_back ({ (double) v, frameworksText ((double) v) });
 
-        for (T v : { L::min(), L::max(), L::lowest(), std::nextafter (L::max(), (T) 0) })
+        for (T v : { L::min(), L::max(), L::lowest(), std::nextafter (L::max(), (T) 0), (T) (8000.0 / 3.0) })
             cases.push_back ({ (double) v, std::is_same_v<T, float> ? std::optional<std::string> (frameworksText ((double) v)) : std::nullopt });
 
         return cases;
