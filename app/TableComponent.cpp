@@ -46,11 +46,11 @@ TableComponent::TableComponent (ResultTableModel* model)
 
     if (! layout.has_value())
     {
-        resultsModel->sort (0, false);
+        resultsModel->sort (resultsModel->indexOfColumnId (defaultSortColumnId), false);
     }
     else
     {
-        header.restoreFromString (withinColumnLimits (*layout).toString());
+        header.restoreFromString (withinColumnLimits (withSortableSortColumn (*layout)).toString());
 
         // A restored sort equal to the header's initial one sends no notification; order the
         // model as the header shows, so that new results land where the header says.
@@ -75,13 +75,29 @@ int TableComponent::headerFlagsFor (const ColumnDefinition& c)
     if (c.sortable)
         flags |= Header::sortable;
 
-    if (c.id == 1)
+    if (c.id == defaultSortColumnId)
         flags |= Header::sortedBackwards;
 
     if (! c.visibleByDefault)
         flags &= ~Header::visible;
 
     return flags;
+}
+
+HeaderLayout TableComponent::withSortableSortColumn (HeaderLayout layout) const
+{
+    // The framework sorts by whatever id is stored, even one its header would not let the user
+    // click. Anything but a sortable column (none, unknown, Notes) gets the table's first
+    // sort, as at the first start.
+    const auto index = layout.sortedColumnId.has_value() ? resultsModel->indexOfColumnId (*layout.sortedColumnId) : -1;
+
+    if (index < 0 || ! resultsModel->isColumnSortable (index))
+    {
+        layout.sortedColumnId = defaultSortColumnId;
+        layout.sortForwards = false;
+    }
+
+    return layout;
 }
 
 HeaderLayout TableComponent::withinColumnLimits (HeaderLayout layout) const
@@ -122,7 +138,7 @@ void TableComponent::resetColumns()
         header.setColumnVisible (c.id, c.visibleByDefault);
     }
 
-    header.setSortColumnId (1, false);
+    header.setSortColumnId (defaultSortColumnId, false);
     updateTable();
 }
 

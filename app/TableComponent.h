@@ -87,11 +87,13 @@ public:
     static int headerFlagsFor (const ColumnDefinition&);
 
     static constexpr int notesColumnId = 31;
+    static constexpr int defaultSortColumnId = 1; // Date/Time, newest first
     static constexpr int minimumColumnWidth = 50;
     static constexpr int maximumColumnWidth = 400;
 
 private:
     int widthForNewColumn (const ColumnDefinition&) const;
+    HeaderLayout withSortableSortColumn (HeaderLayout) const;
     HeaderLayout withinColumnLimits (HeaderLayout) const;
     const juce::GlyphArrangement& layoutOfCellText (const juce::String& text, int width, int height);
 

@@ -5,10 +5,16 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
 
 namespace
 {
 constexpr juce::int64 millisPerDay = 86400000;
+
+// The widest offsets from UTC a zone gives: glibc takes POSIX offsets up to 24:59:59 either way
+// and summer time an hour east of that, the range zone files keep to as well.
+constexpr juce::int64 furthestWest = -(25 * 3600 - 1);
+constexpr juce::int64 furthestEast = 26 * 3600 - 1;
 
 juce::int64 floorDiv (juce::int64 a, juce::int64 b) noexcept
 {
@@ -100,6 +106,317 @@ juce::int64 secondsOf (const Fields& f) noexcept
 {
     return daysFromCivil (f.year, f.month, f.day) * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
 }
+
+juce::int64 floorMod (juce::int64 a, juce::int64 b) noexcept
+{
+    return a - floorDiv (a, b) * b;
+}
+
+// seconds * 1000 + millis (-999 to 999), where that lies in the 64-bit range.
+bool toMillis (juce::int64 seconds, int millis, juce::int64& result) noexcept
+{
+    constexpr auto largest = std::numeric_limits<juce::int64>::max();
+    constexpr auto smallest = std::numeric_limits<juce::int64>::min();
+
+    if (seconds > largest / 1000 + 1 || seconds < smallest / 1000 - 1)
+        return false;
+
+    if (millis < 0)
+    {
+        --seconds;
+        millis += 1000;
+    }
+
+    // Without passing through a value outside the range.
+    if (seconds >= 0)
+    {
+        if (seconds > (largest - millis) / 1000)
+            return false;
+
+        result = seconds * 1000 + millis;
+        return true;
+    }
+
+    if (seconds + 1 < (smallest + (1000 - millis)) / 1000)
+        return false;
+
+    result = (seconds + 1) * 1000 - (1000 - millis);
+    return true;
+}
+
+// The offset the framework's own writer gave an instant (Time::getUTCOffsetSeconds): the offset
+// of the instant whose local reading is this one's UTC reading, so near a change of offset it is
+// the offset of an earlier instant.
+bool frameworkOffset (juce::int64 seconds, juce::int64& offset) noexcept
+{
+    const auto t = (std::time_t) seconds;
+    std::tm tm {};
+
+   #if JUCE_WINDOWS && ! JUCE_MINGW
+    if (gmtime_s (&tm, &t) != 0)
+        return false;
+   #elif JUCE_WINDOWS
+    auto* utc = std::gmtime (&t);
+
+    if (utc == nullptr)
+        return false;
+
+    tm = *utc;
+   #else
+    if (gmtime_r (&t, &tm) == nullptr)
+        return false;
+   #endif
+
+    tm.tm_isdst = -1;
+    offset = (int) (seconds - (juce::int64) std::mktime (&tm));
+    return true;
+}
+
+// The parts of an archive text. Besides this program's own form it holds the framework's
+// writer's (Time::toISO8601), which earlier versions of the program used: "%04d" years, so
+// unsigned past 9999 and "-001" before year 1; and before 1970 a negative seconds field,
+// "23:59:-62.000", the second counted towards zero and moved back a minute, the milliseconds
+// moved back a second.
+struct ArchiveText
+{
+    juce::int64 year = 0;
+    int month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+    int negativeSeconds = 0; // the framework's negative field in milliseconds, 1001 for "-1.001"
+    bool longYear = false;
+    juce::int64 offset = 0;
+    bool utc = false;
+
+    bool isFrameworks() const noexcept { return negativeSeconds != 0 || longYear; }
+};
+
+bool scan (std::string_view t, ArchiveText& a) noexcept
+{
+    size_t i = 0;
+
+    const auto isDigit = [&t] (size_t k) { return k < t.size() && t[k] >= '0' && t[k] <= '9'; };
+
+    const auto skip = [&] (char c)
+    {
+        if (i >= t.size() || t[i] != c)
+            return false;
+
+        ++i;
+        return true;
+    };
+
+    const auto digits = [&] (int count, int& n)
+    {
+        n = 0;
+
+        for (; count > 0; --count, ++i)
+        {
+            if (! isDigit (i))
+                return false;
+
+            n = n * 10 + (t[i] - '0');
+        }
+
+        return true;
+    };
+
+    const auto yearSign = ! t.empty() && (t[0] == '+' || t[0] == '-') ? t[0] : '\0';
+
+    if (yearSign != '\0')
+        ++i;
+
+    const auto yearStart = i;
+    juce::int64 year = 0;
+
+    for (; isDigit (i) && i - yearStart < 10; ++i)
+        year = year * 10 + (t[i] - '0');
+
+    const auto yearDigits = (int) (i - yearStart);
+
+    if (yearDigits == 0)
+        return false;
+
+    const auto leadingZero = t[yearStart] == '0';
+    a.year = yearSign == '-' ? -year : year;
+
+    if (! (skip ('-') && digits (2, a.month) && skip ('-') && digits (2, a.day) && skip ('T')
+           && digits (2, a.hour) && skip (':') && digits (2, a.minute) && skip (':')))
+        return false;
+
+    if (skip ('-'))
+    {
+        // "%06.03f" of a negative value: "-1.001" to "-1.999" in the last second before 1970,
+        // "-61.000" to "-120.999" before.
+        int whole = 0, wholeDigits = 0, fraction = 0;
+
+        for (; isDigit (i) && wholeDigits < 3; ++i, ++wholeDigits)
+            whole = whole * 10 + (t[i] - '0');
+
+        if (wholeDigits == 0 || t[i - (size_t) wholeDigits] == '0' || ! skip ('.') || ! digits (3, fraction))
+            return false;
+
+        if (! ((whole == 1 && fraction > 0) || (whole >= 61 && whole <= 120)))
+            return false;
+
+        a.negativeSeconds = whole * 1000 + fraction;
+    }
+    else if (! (digits (2, a.second) && skip ('.') && digits (3, a.millisecond)))
+    {
+        return false;
+    }
+
+    int offsetHours = 0, offsetMinutes = 0;
+
+    if (skip ('Z'))
+    {
+        a.utc = true;
+    }
+    else
+    {
+        const auto sign = i < t.size() ? t[i] : '\0';
+
+        if (! ((skip ('+') || skip ('-')) && digits (2, offsetHours) && skip (':') && digits (2, offsetMinutes)))
+            return false;
+
+        a.offset = (sign == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60);
+    }
+
+    if (i != t.size())
+        return false;
+
+    if (a.negativeSeconds != 0)
+    {
+        // The framework's year of an instant before 1970: "%04d".
+        if (yearSign == '-' ? (yearDigits > 3 && leadingZero) : (yearSign != '\0' || yearDigits != 4))
+            return false;
+    }
+    else if (yearSign != '\0')
+    {
+        if (yearDigits < 4)
+            return false;
+    }
+    else if (yearDigits != 4)
+    {
+        if (yearDigits < 4 || leadingZero)
+            return false;
+
+        a.longYear = true;
+    }
+
+    if (a.month < 1 || a.month > 12 || a.day < 1 || a.hour > 23 || a.minute > 59 || a.second > 59
+        || offsetMinutes > 59 || a.offset < furthestWest || a.offset > furthestEast)
+        return false;
+
+    // The date exists when it comes back from its own day count.
+    const auto date = civilFromSeconds (daysFromCivil (a.year, a.month, a.day) * 86400);
+    return date.year == a.year && date.month == a.month && date.day == a.day;
+}
+
+// The instant a text of the framework's writer names. Its fields are the local reading of the
+// instant's second counted towards zero, and its offset the writer's own (see frameworkOffset),
+// cut to whole minutes: when this process's zone gives the text back for an instant, that is the
+// one; otherwise the text's own offset names it. Where neither gives an instant the writer could
+// have written, 0, as those versions read every such text.
+std::optional<juce::int64> readFrameworksText (const ArchiveText& a) noexcept
+{
+    const auto wall = daysFromCivil (a.year, a.month, a.day) * 86400 + a.hour * 3600 + a.minute * 60;
+
+    // The second (counted towards zero) within its minute, the milliseconds beyond it, and
+    // whether that second is 0, negative, or not negative.
+    juce::int64 second = a.second;
+    int millis = a.millisecond, secondSign = 1;
+
+    if (a.negativeSeconds != 0 && a.negativeSeconds < 2000)
+    {
+        second = 0;
+        millis = -(a.negativeSeconds - 1000);
+        secondSign = 0;
+    }
+    else if (a.negativeSeconds != 0)
+    {
+        second = (61 - a.negativeSeconds / 1000 + 60) % 60;
+        millis = -(a.negativeSeconds % 1000);
+        secondSign = -1;
+    }
+
+    const auto secondAt = [&] (juce::int64 offset)
+    {
+        const auto minuteStart = wall - offset;
+        return minuteStart + floorMod (second - minuteStart, 60);
+    };
+
+    const auto fits = [&] (juce::int64 s)
+    {
+        return secondSign == 0 ? s == 0 : (secondSign < 0 ? s < 0 : s >= 0);
+    };
+
+    const auto written = [&] (juce::int64 s)
+    {
+        Fields f;
+        juce::int64 offset = 0;
+
+        if (! fits (s) || ! toLocal (s, f) || ! frameworkOffset (s, offset))
+            return false;
+
+        if (f.year != a.year || f.month != a.month || f.day != a.day || f.hour != a.hour || f.minute != a.minute)
+            return false;
+
+        if (offset == 0)
+            return a.utc;
+
+        // "%+03d:%02d" of the whole minutes: hours towards zero, so less than an hour west
+        // reads "+00".
+        const auto minutes = offset / 60, hours = minutes / 60;
+        return ! a.utc && (hours < 0) == (a.offset < 0) && std::abs (a.offset) == std::abs (hours) * 3600 + std::abs (minutes) % 60 * 60;
+    };
+
+    const auto stated = secondAt (a.offset);
+    juce::int64 result = 0;
+
+    if (written (stated) && toMillis (stated, millis, result))
+        return result;
+
+    for (auto probe : { stated, stated - 7200, stated + 7200 })
+    {
+        Fields f;
+
+        if (! toLocal (probe, f))
+            continue;
+
+        const auto s = secondAt (secondsOf (f) - probe);
+
+        if (s != stated && written (s) && toMillis (s, millis, result))
+            return result;
+    }
+
+    if (fits (stated) && toMillis (stated, millis, result))
+        return result;
+
+    if (toMillis (stated, millis, result))
+        return (juce::int64) 0;
+
+    return std::nullopt;
+}
+
+// The instant an archive text names: nothing for a text the archive never holds, such as one
+// outside the 64-bit millisecond range.
+std::optional<juce::int64> readArchiveText (std::string_view text) noexcept
+{
+    ArchiveText a;
+
+    if (! scan (text, a))
+        return std::nullopt;
+
+    if (a.isFrameworks())
+        return readFrameworksText (a);
+
+    const auto seconds = daysFromCivil (a.year, a.month, a.day) * 86400 + a.hour * 3600 + a.minute * 60 + a.second - a.offset;
+    juce::int64 result = 0;
+
+    if (! toMillis (seconds, a.millisecond, result))
+        return std::nullopt;
+
+    return result;
+}
 } // namespace
 
 juce::String IsoTimeStamp::format (juce::int64 millis)
@@ -122,7 +439,7 @@ juce::String IsoTimeStamp::format (juce::int64 millis)
     if (haveLocal)
         offset = secondsOf (f) - seconds;
 
-    if (! haveLocal || offset % 60 != 0 || std::abs (offset) >= 100 * 3600)
+    if (! haveLocal || offset % 60 != 0 || offset < furthestWest || offset > furthestEast)
     {
         f = civilFromSeconds (seconds);
         offset = 0;
@@ -148,129 +465,21 @@ juce::String IsoTimeStamp::format (juce::int64 millis)
     return result + juce::String (text);
 }
 
-bool IsoTimeStamp::isArchiveText (std::string_view t) noexcept
+bool IsoTimeStamp::isArchiveText (std::string_view text) noexcept
 {
-    const auto signedYear = ! t.empty() && (t[0] == '+' || t[0] == '-');
-    size_t i = signedYear ? 1 : 0;
-    juce::int64 year = 0;
-    int yearDigits = 0;
-
-    for (; i < t.size() && yearDigits < 10 && t[i] >= '0' && t[i] <= '9'; ++i, ++yearDigits)
-        year = year * 10 + (t[i] - '0');
-
-    if (yearDigits < 4 || (! signedYear && yearDigits != 4))
-        return false;
-
-    const auto rest = t.substr (i);
-    const std::string_view shape = "-00-00T00:00:00.000";
-    const auto utc = rest.size() == shape.size() + 1;
-
-    if (! utc && rest.size() != shape.size() + 6)
-        return false;
-
-    for (size_t k = 0; k < rest.size(); ++k)
-    {
-        const auto expected = k < shape.size() ? shape[k] : (utc ? 'Z' : "+00:00"[k - shape.size()]);
-        const auto c = rest[k];
-
-        if (expected == '0' ? (c < '0' || c > '9') : (expected == '+' ? (c != '+' && c != '-') : c != expected))
-            return false;
-    }
-
-    const auto field = [&rest] (size_t at) { return (rest[at] - '0') * 10 + (rest[at + 1] - '0'); };
-    const auto month = field (1), day = field (4);
-
-    if (t[0] == '-')
-        year = -year;
-
-    // The date exists when it comes back from its own day count.
-    if (month < 1 || month > 12 || day < 1)
-        return false;
-
-    const auto date = civilFromSeconds (daysFromCivil (year, month, day) * 86400);
-
-    return date.year == year && date.month == month && date.day == day
-           && field (7) <= 23 && field (10) <= 59 && field (13) <= 59
-           && (utc || (field (20) <= 23 && field (23) <= 59));
+    return readArchiveText (text).has_value();
 }
 
 juce::int64 IsoTimeStamp::parse (const juce::String& text)
 {
-    if (! text.startsWithChar ('+') && ! text.startsWithChar ('-'))
-        return juce::Time::fromISO8601 (text).toMilliseconds();
+    if (const auto instant = readArchiveText ({ text.toRawUTF8(), text.getNumBytesAsUTF8() }))
+        return *instant;
 
-    // A signed year, as written above; read here, since the framework reads four digits only.
-    auto p = text.getCharPointer();
-    const auto negative = p.getAndAdvance() == '-';
-    juce::int64 year = 0;
-    int yearDigits = 0;
-
-    for (; *p >= '0' && *p <= '9' && yearDigits < 10; ++p, ++yearDigits)
-        year = year * 10 + (*p - '0');
-
-    auto field = [&p] (juce::juce_wchar before, int digits)
-    {
-        if (*p != before)
-            return -1;
-
-        int n = 0;
-
-        for (++p; --digits >= 0; ++p)
-        {
-            if (*p < '0' || *p > '9')
-                return -1;
-
-            n = n * 10 + (int) (*p - '0');
-        }
-
-        return n;
-    };
-
-    const auto month = field ('-', 2), day = field ('-', 2), hour = field ('T', 2);
-    const auto minute = field (':', 2), second = field (':', 2), millis = field ('.', 3);
-
-    if (yearDigits < 4 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23
-        || minute < 0 || minute > 59 || second < 0 || second > 59 || millis < 0)
+    // The framework reads four-digit years only; signed ones are this program's own.
+    if (text.startsWithChar ('+') || text.startsWithChar ('-'))
         return 0;
 
-    juce::int64 offset = 0;
-
-    if (*p == '+' || *p == '-')
-    {
-        const auto sign = *p == '-' ? -1 : 1;
-        const auto offsetHours = field (*p, 2), offsetMinutes = field (':', 2);
-
-        if (offsetHours < 0 || offsetMinutes < 0 || offsetMinutes > 59)
-            return 0;
-
-        offset = sign * (offsetHours * 3600 + offsetMinutes * 60);
-    }
-    else if (*p == 'Z')
-    {
-        ++p;
-    }
-    else
-    {
-        return 0;
-    }
-
-    if (*p != 0)
-        return 0;
-
-    constexpr auto largest = std::numeric_limits<juce::int64>::max();
-    constexpr auto smallest = std::numeric_limits<juce::int64>::min();
-    const auto days = daysFromCivil (negative ? -year : year, month, day);
-
-    if (std::abs (days) > largest / 1000 / 86400 + 1)
-        return 0;
-
-    const auto seconds = days * 86400 + hour * 3600 + minute * 60 + second - offset;
-
-    // seconds * 1000 + millis, without passing through a value outside the 64-bit range.
-    if (seconds >= 0)
-        return seconds <= (largest - millis) / 1000 ? seconds * 1000 + millis : 0;
-
-    return seconds + 1 >= (smallest + (1000 - millis)) / 1000 ? (seconds + 1) * 1000 - (1000 - millis) : 0;
+    return juce::Time::fromISO8601 (text).toMilliseconds();
 }
 
 juce::String IsoTimeStamp::toDisplayText (juce::int64 millis)

@@ -10,8 +10,9 @@
     own offset from UTC, "YYYY-MM-DDTHH:MM:SS.mmm+HH:MM", or "Z" for a zero offset.
 
     Every instant reads back to the millisecond. Where the platform knows no local time for an
-    instant, or its offset is not a whole number of minutes, the text is UTC with "Z". Years
-    outside 0001 to 9999 carry a sign ("+0000", "-0001", "+10000").
+    instant, or its offset is not a whole number of minutes or lies beyond what a zone can have,
+    the text is UTC with "Z". Years outside 0001 to 9999 carry a sign ("+0000", "-0001",
+    "+10000").
 */
 struct IsoTimeStamp
 {
@@ -21,10 +22,16 @@ struct IsoTimeStamp
         archives); text that is neither gives 0. */
     static juce::int64 parse (const juce::String& text);
 
-    /** True for a text of the form format writes (and the framework's writer wrote before it), of
-        a date and time that exist: a four-digit or signed year, "-MM-DDTHH:MM:SS.mmm", then "Z"
-        or an offset "+HH:MM". The reader would move a date that does not exist (the 30th of
-        February) or read it as 1970, and the archive's next save would keep that. */
+    /** True for a text parse reads as the instant it names: a four-digit or signed year,
+        "-MM-DDTHH:MM:SS.mmm", then "Z" or an offset "+HH:MM" a zone can have (24:59 west to
+        25:59 east), of a date and time that exist and an instant in the 64-bit millisecond
+        range. The reader would move a date that does not exist (the 30th of February) or read
+        it as 1970, and the archive's next save would keep that.
+
+        Also true for what the framework's writer gave the program's earlier versions: years past
+        9999 unsigned, and before 1970 a negative seconds field ("1969-12-31T23:59:-62.000Z").
+        parse reads those as the instant they name, or as 0 (as those versions did) where no
+        instant gives the text. */
     static bool isArchiveText (std::string_view text) noexcept;
 
     /** The text the framework's Time::toString (true, true, true, true) gives, such as

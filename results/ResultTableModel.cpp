@@ -1,6 +1,7 @@
 #include "ResultTableModel.h"
 
 #include "results/IsoTimeStamp.h"
+#include "results/NaturalTextOrder.h"
 #include "results/ResultSums.h"
 #include "storage/SafeFileWriter.h"
 
@@ -24,7 +25,7 @@ ColumnDefinition::Formatter textColumn (juce::String Record::*field)
 ColumnDefinition::LessThan naturalOrder (juce::String Record::*field)
 {
     return [field] (const Record* a, const Record* b)
-    { return (a->*field).compareNatural (b->*field) < 0; };
+    { return NaturalTextOrder::lessThan (a->*field, b->*field); };
 }
 
 ColumnDefinition::Formatter intColumn (int Record::*field)
@@ -300,7 +301,8 @@ void ResultTableModel::sort (int columnIndex, bool forwards)
 {
     auto* column = findColumn (columnIndex);
 
-    if (column == nullptr)
+    // A stored layout may name any column; only the header's sortable ones order the rows.
+    if (column == nullptr || ! column->sortable)
         return;
 
     sortColumnIndex = columnIndex;

@@ -70,7 +70,7 @@ public:
     void setCellText (int row, int columnId, const juce::String& text);
 
     /** Sorts the rows by a column index and remembers it for results added later; an index
-        outside the column list changes nothing. */
+        outside the column list, or of a column that is not sortable, changes nothing. */
     void sort (int columnIndex, bool forwards);
     int getSortColumnIndex() const { return sortColumnIndex; }
     bool isSortedForwards() const { return sortForwards; }

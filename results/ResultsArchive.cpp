@@ -6,6 +6,7 @@
 #include "storage/SafeFileWriter.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -73,16 +74,69 @@ bool isLegalXmlChar (juce::uint32 c) noexcept
     return c < 128 && c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr;
 }
 
+/** One character of a text's UTF-8 bytes and the number of bytes it takes. A juce::String keeps
+    whatever bytes it was made from (device names, pasted notes), and the framework's decoder
+    turns a stray byte into a terminator or a code point past U+10FFFF, which would cut the text
+    short or make the file unreadable. An ill-formed sequence stands for U+FFFD over its maximal
+    subpart, the longest start of a well-formed sequence (at least one byte), as the Unicode
+    standard advises: the byte that broke it begins the next character, so nothing after it is
+    swallowed. */
+struct Utf8Character
+{
+    juce::uint32 codePoint;
+    size_t length;
+};
+
+Utf8Character decodeUtf8 (std::string_view bytes) noexcept
+{
+    constexpr juce::uint32 replacementCharacter = 0xfffd;
+    const auto lead = (unsigned char) bytes[0];
+
+    if (lead < 0x80)
+        return { lead, 1 };
+
+    // The range of the second byte narrows for the leads that would otherwise allow overlong
+    // forms (E0, F0), surrogates (ED) or code points past U+10FFFF (F4).
+    size_t extra = 0;
+    juce::uint32 c = 0;
+    unsigned char low = 0x80, high = 0xbf;
+
+    if (lead >= 0xc2 && lead <= 0xdf)
+        extra = 1, c = lead & 0x1fu;
+    else if (lead >= 0xe0 && lead <= 0xef)
+        extra = 2, c = lead & 0x0fu, low = lead == 0xe0 ? 0xa0 : 0x80, high = lead == 0xed ? 0x9f : 0xbf;
+    else if (lead >= 0xf0 && lead <= 0xf4)
+        extra = 3, c = lead & 0x07u, low = lead == 0xf0 ? 0x90 : 0x80, high = lead == 0xf4 ? 0x8f : 0xbf;
+    else
+        return { replacementCharacter, 1 };
+
+    for (size_t i = 1; i <= extra; ++i)
+    {
+        if (i == bytes.size())
+            return { replacementCharacter, i };
+
+        const auto next = (unsigned char) bytes[i];
+
+        if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xbf))
+            return { replacementCharacter, i };
+
+        c = (c << 6) | (next & 0x3fu);
+    }
+
+    return { c, extra + 1 };
+}
+
 void appendEscaped (std::string& out, const juce::String& text)
 {
-    auto t = text.getCharPointer();
+    // The bytes are walked here rather than through the framework's decoder (which also counts
+    // the bytes); for well-formed UTF-8 both give the same characters, so the output stays the
+    // framework writer's.
+    std::string_view bytes (text.toRawUTF8());
 
-    for (;;)
+    while (! bytes.empty())
     {
-        auto c = (juce::uint32) t.getAndAdvance();
-
-        if (c == 0)
-            break;
+        const auto [c, length] = decodeUtf8 (bytes);
+        bytes.remove_prefix (length);
 
         if (isLegalXmlChar (c))
         {
@@ -111,6 +165,40 @@ void appendEscaped (std::string& out, const juce::String& text)
                 break;
         }
     }
+}
+
+template <typename Value>
+bool sameBits (const Value& a, const Value& b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (Value)) == 0;
+}
+
+/** The text of a float or double field: the framework's XML text of the value as a double, as
+    every version has written it. Its text of a NaN casts the NaN to an int, which is undefined,
+    so the values that are not finite are spelled here, in the forms its writer gave, the sign of
+    a NaN kept. Where its digits would not read back as the very value (it rounds to about 16
+    significant digits, which may miss a double's last bit, turn the largest into an infinity
+    or lose a subnormal), the shortest digits that do are written instead. */
+template <typename Value>
+std::string numberText (Value value)
+{
+    static_assert (std::is_floating_point_v<Value>);
+
+    if (std::isnan (value))
+        return std::signbit (value) ? "-nan" : "nan";
+
+    if (std::isinf (value))
+        return value < 0 ? "-inf" : "inf";
+
+    auto text = juce::var ((double) value).toString().toStdString();
+    const auto readBack = (Value) ElementOnlyXml::Numbers::readDouble (text);
+
+    if (sameBits (readBack, value))
+        return text;
+
+    char buffer[32];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), (double) value);
+    return { buffer, result.ptr };
 }
 
 /** Writes the attributes of one element the way the framework does: a new line, indented
@@ -162,10 +250,12 @@ struct AttributeWriter
         endAttribute();
     }
 
-    void number (const char* name, double value)
+    template <typename Value>
+    void number (const char* name, Value value)
     {
-        // A var's text of a double is the framework's XML text of a double.
-        text (name, juce::var (value).toString());
+        beginAttribute (name);
+        out += numberText (value);
+        endAttribute();
     }
 
     void flag (const char* name, bool value) { integer (name, value ? 1 : 0); }
@@ -199,7 +289,7 @@ std::string makeRowText (const VexoResult& r)
         else if constexpr (std::is_same_v<T, int>)
             w.integer (name, value);
         else
-            w.number (name, (double) value);
+            w.number (name, value);
     };
 
     forEachField (writeField);
@@ -213,7 +303,7 @@ bool sameValue (const Value& a, const Value& b) noexcept
 {
     // Floating-point fields compare by their bits, so that a NaN or -0 change is noticed too.
     if constexpr (std::is_floating_point_v<Value>)
-        return std::memcmp (&a, &b, sizeof (Value)) == 0;
+        return sameBits (a, b);
     else
         return a == b;
 }
@@ -415,8 +505,8 @@ std::unique_ptr<juce::XmlElement> ResultsArchive::rowToXml (const VexoResult& r)
             e->setAttribute (name, IsoTimeStamp::format (value));
         else if constexpr (std::is_same_v<T, bool>)
             e->setAttribute (name, value ? 1 : 0);
-        else if constexpr (std::is_same_v<T, float>)
-            e->setAttribute (name, (double) value);
+        else if constexpr (std::is_floating_point_v<T>)
+            e->setAttribute (name, juce::String (numberText (value)));
         else
             e->setAttribute (name, value);
     };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -523,6 +525,21 @@ int ElementOnlyXml::Numbers::readInt (std::string_view text) noexcept
 
 double ElementOnlyXml::Numbers::readDouble (std::string_view text) noexcept
 {
+    const auto negative = ! text.empty() && text[0] == '-';
+
+    // The framework's reader drops the sign of a NaN.
+    if (text.substr (negative ? 1 : 0) == "nan")
+        return std::copysign (std::numeric_limits<double>::quiet_NaN(), negative ? -1.0 : 1.0);
+
+    // Correctly rounded and without a locale: the framework's reader reads subnormals as zero,
+    // and its MinGW build only comes near the value.
+    double value = 0.0;
+    const auto result = std::from_chars (text.data(), text.data() + text.size(), value);
+
+    if (result.ec == std::errc() && result.ptr == text.data() + text.size())
+        return value;
+
+    // Past the range of a double: the framework's zero or infinity of that sign.
     // A checked text is at most two runs of 40 digits, a sign, a point and an exponent.
     char buffer[96] {};
     text.copy (buffer, std::min (text.size(), sizeof (buffer) - 1));

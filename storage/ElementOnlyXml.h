@@ -85,6 +85,9 @@ public:
 
         /** The value as the framework reads it; the text must be of its form. */
         static int readInt (std::string_view text) noexcept;
+
+        /** The value of a text of the double form, correctly rounded; "-nan" keeps its sign,
+            and a text past a double's range gives the framework's zero or infinity. */
         static double readDouble (std::string_view text) noexcept;
     };
 };

@@ -294,7 +294,7 @@ TEST_F (ResultTableModelTest, SortRemembersItsColumnAndPlacesNewResults)
     EXPECT_EQ (model.getSortColumnIndex(), 0);
     EXPECT_FALSE (model.isSortedForwards());
 
-    for (int ignored : { -1, 34 })
+    for (int ignored : { -1, 34, model.indexOfColumnId (31) }) // outside, Notes (not sortable)
     {
         model.sort (ignored, true);
         EXPECT_EQ (model.getSortColumnIndex(), 0);

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <limits>
@@ -35,6 +37,21 @@ protected:
         return "<?xml version=\"1.0\"?>\n<Log_Table_Data_Archive>" + header + "<ROWS>" + rows + "</ROWS></Log_Table_Data_Archive>";
     }
 
+    // The framework's text of a number, or the shortest exact digits where that text would read
+    // back as another value: what is written must come back.
+    template <typename Value>
+    static juce::String referenceNumber (Value value)
+    {
+        const auto text = juce::var ((double) value).toString();
+        const auto readBack = (Value) std::strtod (text.toRawUTF8(), nullptr);
+
+        if (std::memcmp (&readBack, &value, sizeof (Value)) == 0)
+            return text;
+
+        char buffer[32];
+        return juce::String (buffer, (size_t) (std::to_chars (buffer, buffer + sizeof (buffer), (double) value).ptr - buffer));
+    }
+
     // A row as the file format lists it, attribute by attribute, kept apart from the program's
     // own field list so that the two can be compared.
     static std::unique_ptr<juce::XmlElement> referenceRow (const VexoResult& r)
@@ -44,7 +61,7 @@ protected:
         e->setAttribute ("deviceTypeName", r.deviceTypeName);
         e->setAttribute ("deviceName", r.deviceName);
         e->setAttribute ("measurementType", r.measurementType);
-        e->setAttribute ("sampleRateHz", r.sampleRateHz);
+        e->setAttribute ("sampleRateHz", referenceNumber (r.sampleRateHz));
         e->setAttribute ("bufferSizeSamples", r.bufferSizeSamples);
         e->setAttribute ("deviceInputLatencySamples", r.deviceInputLatencySamples);
         e->setAttribute ("deviceOutputLatencySamples", r.deviceOutputLatencySamples);
@@ -57,9 +74,9 @@ protected:
         e->setAttribute ("coreAudioInputStreamLatency", r.coreAudioInputStreamLatency);
         e->setAttribute ("coreAudioOutputStreamLatency", r.coreAudioOutputStreamLatency);
         e->setAttribute ("latencySamples", r.latencySamples);
-        e->setAttribute ("returnLevelDb", (double) r.returnLevelDb);
-        e->setAttribute ("noiseFloorDb", (double) r.noiseFloorDb);
-        e->setAttribute ("correlationFactor", (double) r.correlationFactor);
+        e->setAttribute ("returnLevelDb", referenceNumber (r.returnLevelDb));
+        e->setAttribute ("noiseFloorDb", referenceNumber (r.noiseFloorDb));
+        e->setAttribute ("correlationFactor", referenceNumber (r.correlationFactor));
         e->setAttribute ("validMeasurement", r.validMeasurement ? 1 : 0);
         e->setAttribute ("deviceRestarted", r.deviceRestarted ? 1 : 0);
         e->setAttribute ("deviceStopped", r.deviceStopped ? 1 : 0);

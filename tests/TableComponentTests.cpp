@@ -192,6 +192,45 @@ TEST_F (TableComponentTest, RestoredDefaultSortPlacesNewResultsAsTheHeaderShows)
     EXPECT_EQ (datesOf (model), (juce::Array<juce::int64> { 5, 3, 2, 1 }));
 }
 
+TEST_F (TableComponentTest, StoredSortByAColumnThatIsNotSortableGivesTheFirstSort)
+{
+    // Notes, an unknown id, none: the header would not let the user sort so.
+    const char* const layouts[] = {
+        "<TABLELAYOUT sortedCol=\"31\" sortForwards=\"1\"/>",
+        "<TABLELAYOUT sortedCol=\"31\" sortForwards=\"0\"><COLUMN id=\"31\" visible=\"1\" width=\"200\"/></TABLELAYOUT>",
+        "<TABLELAYOUT sortedCol=\"12\" sortForwards=\"1\"/>",
+        "<TABLELAYOUT sortedCol=\"-3\" sortForwards=\"1\"/>",
+        "<TABLELAYOUT sortedCol=\"0\" sortForwards=\"1\"/>",
+        "<TABLELAYOUT sortForwards=\"1\"/>",
+    };
+
+    for (auto* layout : layouts)
+    {
+        SCOPED_TRACE (layout);
+        freshApplicationDataFolder();
+        ResultTableModel model;
+        model.headerState = layout;
+        addRows (model, { 2, 1, 3 });
+
+        for (int i = 0; i < 3; ++i)
+            model.results[i]->notes = juce::String (i);
+
+        TableComponent view (&model);
+        auto& header = view.getTable().getHeader();
+        EXPECT_EQ (header.getSortColumnId(), 1);
+        EXPECT_FALSE (header.isSortedForwards());
+        EXPECT_EQ (model.getSortColumnIndex(), 0);
+        EXPECT_FALSE (model.isSortedForwards());
+        EXPECT_EQ (datesOf (model), (juce::Array<juce::int64> { 3, 2, 1 }));
+
+        model.addResult (makeSampleResult (5));
+        EXPECT_EQ (datesOf (model), (juce::Array<juce::int64> { 5, 3, 2, 1 }));
+
+        pumpFor (30);
+        EXPECT_TRUE (archivedHeaderState().startsWith ("<TABLELAYOUT sortedCol=\"1\" sortForwards=\"0\">")) << archivedHeaderState();
+    }
+}
+
 TEST_F (TableComponentTest, EveryHeaderChangeIsStoredAndArchived)
 {
     ResultTableModel model;

@@ -18,8 +18,10 @@ struct Case
     const char* archived;
 };
 
-// Around both daylight-saving changes of 2023 (the ambiguous hour twice), before 1970 and far
-// ahead. Each zone's expected texts come from the system's own zone data.
+// Around changes of offset (the ambiguous hour twice), before 1970 and far ahead. Each zone's
+// expected texts come from the system's own zone data. Without rules of its own a POSIX string
+// takes the dates of its changes from the system's default rules, so AAA-23BBB is tried away
+// from them.
 const std::map<std::string, std::vector<Case>> casesByZone {
     { "Europe/Berlin",
       {
@@ -56,6 +58,64 @@ const std::map<std::string, std::vector<Case>> casesByZone {
           { "1969-12-31T23:59:59.999Z", "1970-01-01T09:59:59.999+10:00" },
           { "2040-07-01T12:00:00.000Z", "2040-07-01T22:00:00.000+10:00" },
           { "3001-01-01T00:00:00.000Z", "3001-01-01T11:00:00.000+11:00" },
+      } },
+    { "UTC",
+      {
+          { "2023-07-01T12:00:00.000Z", "2023-07-01T12:00:00.000Z" },
+          { "1969-07-20T20:17:40.250Z", "1969-07-20T20:17:40.250Z" },
+          { "1969-12-31T23:59:59.999Z", "1969-12-31T23:59:59.999Z" },
+          { "3001-01-01T00:00:00.000Z", "3001-01-01T00:00:00.000Z" },
+          { "9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59.999Z" },
+      } },
+    // POSIX offsets reach 24:59 either way.
+    { "XYZ-24:59",
+      {
+          { "2023-07-01T12:00:00.000Z", "2023-07-02T12:59:00.000+24:59" },
+          { "2023-12-30T23:01:00.000Z", "2024-01-01T00:00:00.000+24:59" },
+          { "1969-07-20T20:17:40.250Z", "1969-07-21T21:16:40.250+24:59" },
+          { "1969-12-31T23:59:59.999Z", "1970-01-02T00:58:59.999+24:59" },
+          { "3001-01-01T00:00:00.000Z", "3001-01-02T00:59:00.000+24:59" },
+          { "9999-12-31T23:59:59.999Z", "+10000-01-02T00:58:59.999+24:59" },
+      } },
+    { "XYZ+24:59",
+      {
+          { "2023-07-01T12:00:00.000Z", "2023-06-30T11:01:00.000-24:59" },
+          { "1969-07-20T20:17:40.250Z", "1969-07-19T19:18:40.250-24:59" },
+          { "1969-12-31T23:59:59.999Z", "1969-12-30T23:00:59.999-24:59" },
+          { "1970-01-01T00:00:00.000Z", "1969-12-30T23:01:00.000-24:59" },
+          { "3001-01-01T00:00:00.000Z", "3000-12-30T23:01:00.000-24:59" },
+          { "0001-01-01T00:00:00.000Z", "+0000-12-30T23:01:00.000-24:59" },
+      } },
+    // Summer time an hour past the standard 23 hours.
+    { "AAA-23BBB",
+      {
+          { "2023-01-15T12:00:00.000Z", "2023-01-16T11:00:00.000+23:00" },
+          { "2023-06-30T23:59:59.999Z", "2023-07-01T23:59:59.999+24:00" },
+          { "2023-07-01T12:00:00.000Z", "2023-07-02T12:00:00.000+24:00" },
+          { "1969-07-20T20:17:40.250Z", "1969-07-21T20:17:40.250+24:00" },
+          { "1969-12-31T23:59:59.999Z", "1970-01-01T22:59:59.999+23:00" },
+      } },
+    { "Asia/Kathmandu",
+      {
+          { "1985-12-31T18:29:59.999Z", "1985-12-31T23:59:59.999+05:30" },
+          { "1985-12-31T18:30:00.000Z", "1986-01-01T00:15:00.000+05:45" },
+          { "2023-07-01T12:00:00.000Z", "2023-07-01T17:45:00.000+05:45" },
+          { "1969-07-20T20:17:40.250Z", "1969-07-21T01:47:40.250+05:30" },
+          { "3001-01-01T00:00:00.000Z", "3001-01-01T05:45:00.000+05:45" },
+          // Local mean time, 5 h 41 min 16 s ahead.
+          { "1900-01-01T00:00:00.000Z", "1900-01-01T00:00:00.000Z" },
+      } },
+    // Amsterdam time was 19 min 32 s ahead (1:19:32 in summer) until 1 July 1937, then 20 min.
+    { "Europe/Amsterdam",
+      {
+          { "1936-07-01T12:00:00.000Z", "1936-07-01T12:00:00.000Z" },
+          { "1937-06-30T22:40:27.999Z", "1937-06-30T22:40:27.999Z" },
+          { "1937-06-30T22:40:28.000Z", "1937-07-01T00:00:28.000+01:20" },
+          { "1937-10-03T01:39:59.999Z", "1937-10-03T02:59:59.999+01:20" },
+          { "1937-10-03T01:40:00.000Z", "1937-10-03T02:00:00.000+00:20" },
+          { "1938-01-01T12:00:00.000Z", "1938-01-01T12:20:00.000+00:20" },
+          { "1969-07-20T20:17:40.250Z", "1969-07-20T21:17:40.250+01:00" },
+          { "2023-03-26T01:00:00.000Z", "2023-03-26T03:00:00.000+02:00" },
       } },
 };
 
@@ -155,5 +215,35 @@ TEST (ArchiveTimeStamps, DateCellTextIsTheFrameworks)
             continue;
 
         EXPECT_EQ (model.getCellText (row, 1), juce::Time (model.results[row]->dateTime).toString (true, true, true, true));
+    }
+}
+
+// Earlier versions wrote the framework's Time::toISO8601 texts: negative seconds before 1970,
+// unsigned years past 9999. Written here, in this zone, each is read as its instant again.
+TEST (ArchiveTimeStamps, TextsOfTheFrameworksWriterAreReadAsTheirInstants)
+{
+    const auto& cases = casesForThisZone();
+    ASSERT_FALSE (cases.empty()) << "run with TZ set to one of the zones in the table";
+
+    std::vector<juce::int64> instants { -1, -999, -1000, -60001, -14182939750, -62135596800001, 253402300800000, 253402300800000 + 17280000001234 };
+
+    for (auto& c : cases)
+        for (auto delta : { -1001, -1, 0 })
+            if (instantOf (c) + delta < 0)
+                instants.push_back (instantOf (c) + delta);
+
+    for (auto instant : instants)
+    {
+        const auto text = juce::Time (instant).toISO8601 (true);
+        SCOPED_TRACE (juce::String (instant) + " " + text);
+        ASSERT_TRUE (IsoTimeStamp::isArchiveText (text.toStdString()));
+        const auto read = IsoTimeStamp::parse (text);
+
+        // As summer time ends the writer gave two instants an hour apart one text (its offset is
+        // that of an instant an offset earlier): either is read.
+        if (read != instant && std::abs (read - instant) == 3600000)
+            EXPECT_EQ (juce::Time (read).toISO8601 (true), text);
+        else
+            EXPECT_EQ (read, instant);
     }
 }
