@@ -491,14 +491,16 @@ void followArchivePath (ResultTableModel& model, int text, bool everyColumn, juc
 
 /** What the window does with the settings: reads its value, changes it, stores it and saves at
     close; then the next start, which must accept the saved file and read every value back. */
-void followSettingsPath (const juce::PropertiesFile::Options& options, const juce::String& text, int index, FailureLog& failures)
+void followSettingsPath (const juce::PropertiesFile::Options& options, const juce::String& text, int index, double& comparisonSeconds, FailureLog& failures)
 {
     const auto settingsFile = options.getDefaultFile();
     juce::StringPairArray saved;
 
     {
         juce::PropertiesFile file (options);
+        const auto parseStarted = juce::Time::getMillisecondCounterHiRes();
         auto parsed = juce::parseXML (text);
+        comparisonSeconds += (juce::Time::getMillisecondCounterHiRes() - parseStarted) / 1000.0;
 
         if (parsed == nullptr || file.getAllProperties().size() != countChildren (parsed.get(), "VALUE"))
             failures.add ("settings values lost at the load", where (index, "settings load") + ": " + std::to_string (file.getAllProperties().size()) + " values read, " + std::to_string (parsed != nullptr ? countChildren (parsed.get(), "VALUE") : -1) + " in the file");
@@ -577,16 +579,27 @@ TEST (WholePathRandomRun, EveryRandomFileGoesThroughItsWholePathWithoutLoss)
     for (int i = 0, fileTexts = 0; i < numTexts; ++i)
     {
         const auto kind = i % recordsEvery == recordsEvery - 1 ? RandomFileText::recordsInMemory : (RandomFileText::Kind) (fileTexts++ % RandomFileText::recordsInMemory);
-        const auto textStarted = juce::Time::getMillisecondCounterHiRes();
-        size_t size = 0;
+        // Made before the clock starts: only the program's path is timed.
+        std::vector<VexoResult> records;
         std::string bytes;
+
+        if (kind == RandomFileText::recordsInMemory)
+            records = texts.records();
+        else
+            bytes = texts.next (kind);
+
+        const auto textStarted = juce::Time::getMillisecondCounterHiRes();
+        auto size = bytes.size();
+
+        // The framework's parser reads what the program accepted, for comparison only: it is no
+        // part of the program's path, and the sanitizers slow it down by far the most.
+        double comparisonSeconds = 0;
 
         for (auto& kept : folder.findChildFiles (juce::File::findFiles, false, "*(unreadable)*"))
             kept.deleteFile();
 
         if (kind == RandomFileText::recordsInMemory)
         {
-            const auto records = texts.records();
             archiveFile.deleteFile();
             std::vector<VexoResult> held;
 
@@ -606,15 +619,9 @@ TEST (WholePathRandomRun, EveryRandomFileGoesThroughItsWholePathWithoutLoss)
             size = (size_t) archiveFile.getSize();
             followArchivePath (model, i, true, pick, failures);
         }
-        else
-        {
-            bytes = texts.next (kind);
-            size = bytes.size();
-        }
 
         const auto text = RecordFields::rawText (bytes);
-        SCOPED_TRACE ("text " + std::to_string (i) + (kind == RandomFileText::recordsInMemory ? " (records from memory, an archive of " + std::to_string (size) + " bytes)"
-                                                                                             : " (" + std::to_string (bytes.size()) + " bytes): " + bytes.substr (0, 300)));
+        SCOPED_TRACE ("text " + std::to_string (i) + (kind == RandomFileText::recordsInMemory ? " (records from memory, an archive of " + std::to_string (size) + " bytes)" : " (" + std::to_string (bytes.size()) + " bytes): " + bytes.substr (0, 300)));
 
         if (kind == RandomFileText::archive)
         {
@@ -628,10 +635,13 @@ TEST (WholePathRandomRun, EveryRandomFileGoesThroughItsWholePathWithoutLoss)
             {
                 ++accepted[kind];
                 numRows += model.getNumRows();
+                const auto parseStarted = juce::Time::getMillisecondCounterHiRes();
                 auto parsed = juce::parseXML (text);
                 ASSERT_NE (parsed, nullptr);
                 EXPECT_EQ (parsed->getTagName(), "Log_Table_Data_Archive");
-                checkRows (rowsAsTheFrameworkReadsThem (*parsed), model.results, where (i, "archive load"), failures);
+                const auto expected = rowsAsTheFrameworkReadsThem (*parsed);
+                comparisonSeconds += (juce::Time::getMillisecondCounterHiRes() - parseStarted) / 1000.0;
+                checkRows (expected, model.results, where (i, "archive load"), failures);
                 const auto* header = parsed->getChildByName ("TABLE_HEADER");
                 EXPECT_EQ (loadedHeader, header != nullptr ? header->getStringAttribute ("state") : juce::String());
                 followArchivePath (model, i, false, pick, failures);
@@ -656,7 +666,7 @@ TEST (WholePathRandomRun, EveryRandomFileGoesThroughItsWholePathWithoutLoss)
             if (readable)
             {
                 ++accepted[kind];
-                followSettingsPath (options, text, i, failures);
+                followSettingsPath (options, text, i, comparisonSeconds, failures);
             }
         }
         else if (kind == RandomFileText::headerLayout)
@@ -672,7 +682,7 @@ TEST (WholePathRandomRun, EveryRandomFileGoesThroughItsWholePathWithoutLoss)
             }
         }
 
-        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - textStarted) / 1000.0;
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - textStarted) / 1000.0 - comparisonSeconds;
         slowest = juce::jmax (slowest, seconds);
         EXPECT_LT (seconds, timeLimitSecondsFor (size)) << "this text ran long";
     }

@@ -142,7 +142,11 @@ public:
         switch (below (5))
         {
             case 0:
-                return edges[below ((int) std::size (edges))] + (chance (2) ? 0 : (juce::int64) below (200000000) - 100000000);
+            {
+                // Near an edge, on either side; past the ends of the range it wraps round.
+                const auto near = (std::uint64_t) edges[below ((int) std::size (edges))] + (std::uint64_t) (chance (2) ? 0 : (juce::int64) below (200000000) - 100000000);
+                return (juce::int64) near;
+            }
             case 1:
                 return (juce::int64) bits();
             case 2:
