@@ -91,12 +91,13 @@ private:
         const ElementOnlyXml::Attribute* valueName = nullptr;
         const ElementOnlyXml::Attribute* text = nullptr;
 
+        // The first of each, as the framework reads them (the reader lets no name repeat).
         for (auto& a : attributes)
         {
             if (a.name == "name")
-                valueName = &a;
+                valueName = valueName != nullptr ? valueName : &a;
             else if (a.name == "val")
-                text = &a;
+                text = text != nullptr ? text : &a;
             else
                 return false;
         }

@@ -195,10 +195,12 @@ TEST (SettingsFileGuard, WhatTheStartAcceptsTheNextStartAcceptsAfterTheSave)
             app.shutdown();
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
-            EXPECT_FALSE (kept.existsAsFile()) << "moved aside at start " << run << ":\n" << fileBytes (kept);
+            EXPECT_FALSE (kept.existsAsFile()) << "moved aside at start " << run << ":\n"
+                                               << fileBytes (kept);
             EXPECT_LE (file.getSize(), 65536);
             EXPECT_TRUE (SettingsFileGuard::isReadable (juce::String::fromUTF8 (fileBytes (file).data())))
-                << "saved at close " << run << ":\n" << fileBytes (file);
+                << "saved at close " << run << ":\n"
+                << fileBytes (file);
         }
 
         const auto saved = juce::parseXML (file);
