@@ -97,17 +97,19 @@ TEST (SettingsFileGuard, AcceptsSettingsUpToEachBoundAndRefusesJustPastIt)
         { "63 values without Application", settings (otherValues (63)), true },
         { "64 values without Application", settings (otherValues (64)), false },
 
-        // References as read.
-        { "16 references in a text", settings (value ("v", repeated ("&amp;", 16)) + application), true },
-        { "17 references in a text", settings (value ("v", repeated ("&amp;", 17)) + application), false },
-        { "16 references in a name", settings (value ("v" + repeated ("&amp;", 16), "t") + application), true },
-        { "17 references in a name", settings (value ("v" + repeated ("&amp;", 17), "t") + application), false },
+        // References as read, of a character written back plain.
+        { "16 references in a text", settings (value ("v", repeated ("&#97;", 16)) + application), true },
+        { "17 references in a text", settings (value ("v", repeated ("&#97;", 17)) + application), false },
+        { "16 references in a name", settings (value ("v" + repeated ("&#97;", 16), "t") + application), true },
+        { "17 references in a name", settings (value ("v" + repeated ("&#97;", 17), "t") + application), false },
 
         // References as the framework writes them back at close.
         { "16 escaped characters in a text", settings (value ("v", repeated (eAcute, 16)) + application), true },
         { "17 escaped characters in a text", settings (value ("v", repeated (eAcute, 17)) + application), false },
         { "16 escaped characters in a name", settings (value ("v" + repeated (eAcute, 16), "t") + application), true },
         { "17 escaped characters in a name", settings (value ("v" + repeated (eAcute, 17), "t") + application), false },
+        { "16 ampersands in a text", settings (value ("v", repeated ("&amp;", 16)) + application), true },
+        { "17 ampersands in a text", settings (value ("v", repeated ("&amp;", 17)) + application), false },
         { "16 tabs in a text", settings (value ("v", std::string (16, '\t')) + application), true },
         { "17 tabs in a text", settings (value ("v", std::string (17, '\t')) + application), false },
 
