@@ -63,8 +63,8 @@ private:
                || (c < 128 && juce::CharPointer_ASCII (" .,;:-()_+=?!$#@[]/|*%~{}'\\").indexOf (c) >= 0);
     }
 
-    /** The text, as read, when it is short and holds few references both in the file and as the
-        framework writes it back; otherwise nothing. */
+    // The text, as read, when it is short and holds few references both in the file and as the
+    // framework writes it back.
     static std::optional<juce::String> readBoundedText (const ElementOnlyXml::Attribute& attribute, int maximumLength)
     {
         const auto& raw = attribute.rawValue;
