@@ -14,6 +14,10 @@
 */
 struct SettingsFileGuard
 {
+    /** The program writes a few hundred bytes; the largest values accepted are saved back in
+        about 40 KB. */
+    static constexpr juce::int64 maximumFileSize = 64 * 1024;
+
     /** True when the text is a settings file of the program's shape (see the reader in the
         source): the only texts handed to the framework's loader. */
     static bool isReadable (const juce::String& text);
@@ -24,7 +28,8 @@ struct SettingsFileGuard
         framework must then not be given these options. */
     static bool moveAsideUnsafeFiles (const juce::PropertiesFile::Options& options);
 
-    /** Forgets the values of an opened settings file that hold markup other than elements and
-        attributes (an escaped text in a value attribute), without marking the file as changed. */
+    /** Forgets the values of an opened settings file that hold markup ("<") other than the
+        program's own "Application" element, without marking the file as changed: the save at
+        close would store such a text as an element, which no settings file holds. */
     static void forgetUnsafeValues (juce::PropertiesFile& settings);
 };

@@ -48,6 +48,28 @@ std::string settings (const std::string& prolog, const std::string& values)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + prolog + "<PROPERTIES>" + values + "</PROPERTIES>\r\n";
 }
 
+// An element as a value's text, its attributes single-quoted and named in descending order.
+std::string manyAttributeNames (int count)
+{
+    std::string s = "&lt;x";
+
+    for (int i = count; --i >= 0;)
+        s += " a" + std::to_string (i) + "='1'";
+
+    return s + "/&gt;";
+}
+
+// Values whose names share all but their last characters.
+std::string longNamesOfOnePrefix (int count, size_t length)
+{
+    std::string s;
+
+    for (int i = 0; i < count; ++i)
+        s += "<VALUE name=\"" + std::string (length - 2, 'n') + std::to_string (10 + i) + "\" val=\"t\"/>";
+
+    return s;
+}
+
 // A layout of the framework's shape with every column 2,000,000,000 pixels wide, as a state
 // attribute.
 std::string headerOfHugeWidths()
@@ -95,8 +117,17 @@ const std::vector<Fault>& faults()
         { "SettingsEscapedElementAfterText", Target::settings,
           [] { return settings ({}, "<VALUE name=\"Application\" val=\"&lt;Application WindowWidth=&quot;900&quot;&gt;t&lt;x&gt;&lt;y/&gt;&lt;/x&gt;&lt;/Application&gt;\"/>"); }, true },
         // The framework looks for the root in the first 8 KB only; the next save replaced it.
-        { "SettingsRootPastTheFirst8KB", Target::settings, [] { return settings ("<!--" + std::string (9000, 'x') + "-->", "<VALUE name=\"other\" val=\"kept\"/>"); }, true },
+        { "SettingsRootPastTheFirst8KB", Target::settings, [] { return settings (std::string (9000, ' '), "<VALUE name=\"other\" val=\"kept\"/>"); }, true },
+        { "SettingsRootAfter1024Bytes", Target::settings, [] { return std::string (1024, ' ') + "<PROPERTIES><VALUE name=\"other\" val=\"kept\"/></PROPERTIES>"; }, false },
+        { "SettingsRootAfter1025Bytes", Target::settings, [] { return std::string (1025, ' ') + "<PROPERTIES><VALUE name=\"other\" val=\"kept\"/></PROPERTIES>"; }, true },
         { "SettingsLongTextOfReferences", Target::settings, [] { return settings ({}, "<VALUE name=\"other\" val=\"" + repeated ("ab&lt;", 2'000'000) + "\"/>"); }, true },
+        // Seconds to minutes at close: the save pools every attribute name of a stored element.
+        { "SettingsTextOfManyAttributeNames", Target::settings, [] { return settings ({}, "<VALUE name=\"other\" val=\"" + manyAttributeNames (350'000) + "\"/>"); }, true },
+        // Seconds at start: each name is compared with those read before.
+        { "SettingsLongNamesOfOnePrefix", Target::settings, [] { return settings ({}, longNamesOfOnePrefix (64, 258'000)); }, true },
+        // Files of 64 KiB at most: the program writes a few hundred bytes.
+        { "SettingsOf65536Bytes", Target::settings, [] { return settings ({}, std::string (65536 - settings ({}, {}).size(), ' ')); }, false },
+        { "SettingsOf65537Bytes", Target::settings, [] { return settings ({}, std::string (65537 - settings ({}, {}).size(), ' ')); }, true },
         // Another XML file in the archive's place read as empty and replaced.
         { "ArchiveOfAnotherRoot", Target::archive, [] { return std::string ("<Other><ROWS><ROW notes=\"precious\"/></ROWS></Other>"); }, true },
         // Every child of ROWS a full row: 1 MB of <a/> saved back as 219 MB.
@@ -180,7 +211,12 @@ TEST_P (WellFormedFault, IsReadWithoutLossOrKeptAsItsCopy)
         }
 
         ASSERT_EQ (kept.existsAsFile(), fault.kept);
-        EXPECT_TRUE (fileBytes (kept) == text);
+
+        if (fault.kept)
+        {
+            EXPECT_TRUE (fileBytes (kept) == text);
+        }
+
         auto written = juce::parseXML (file);
         ASSERT_NE (written, nullptr) << "sane settings are written at close";
         EXPECT_NE (written->getChildByAttribute ("name", "Application"), nullptr);
