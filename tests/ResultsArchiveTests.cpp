@@ -1165,6 +1165,10 @@ TEST_F (ResultsArchiveTest, HeaderStateOfAnotherShapeGivesTheDefaultHeader)
         { stored + nested ("COLUMN", 40000) + "</TABLELAYOUT>", false },
         { stored + juce::String::repeatedString ("<x>", 40000), false },
         { stored + "<COLUMN id=\"2\" visible=\"1\" width=\"80\"/></TABLELAYOUT>", false },
+        { stored + "<COLUMN id=\"1\" visible=\"1\" width=\"80\"/></TABLELAYOUT>", true },
+        { stored + "<COLUMN id=\"0\" visible=\"1\" width=\"80\"/></TABLELAYOUT>", false },
+        { stored + "<COLUMN id=\"1\" visible=\"1\" width=\"2147483647\"/></TABLELAYOUT>", true },
+        { stored + "<COLUMN id=\"1\" visible=\"1\" width=\"2147483648\"/></TABLELAYOUT>", false },
         { stored + "<x/></TABLELAYOUT>", false },
         { stored + "t</TABLELAYOUT>", false },
     };
