@@ -696,26 +696,34 @@ TEST_F (ResultsArchiveTest, NumbersAtTheEdgesOfTheirFormsReadExactlyOrNotAtAll)
         bool readable;
         std::function<void (const VexoResult&)> check;
     } cases[] = {
-        { "latencySamples=\"2147483647\"", true, [] (auto& r) { EXPECT_EQ (r.latencySamples, 2147483647); } },
+        { "latencySamples=\"2147483647\"", true, [] (auto& r)
+          { EXPECT_EQ (r.latencySamples, 2147483647); } },
         { "latencySamples=\"2147483648\"", false, {} },
-        { "latencySamples=\"-2147483648\"", true, [] (auto& r) { EXPECT_EQ (r.latencySamples, std::numeric_limits<int>::min()); } },
+        { "latencySamples=\"-2147483648\"", true, [] (auto& r)
+          { EXPECT_EQ (r.latencySamples, std::numeric_limits<int>::min()); } },
         { "latencySamples=\"-2147483649\"", false, {} },
         { "latencySamples=\"4294967295\"", false, {} },
         { "latencySamples=\"-4294967296\"", false, {} },
         { "latencySamples=\"9999999999\"", false, {} },
         { "latencySamples=\"10000000000\"", false, {} },
-        { "bufferSizeSamples=\"0\"", true, [] (auto& r) { EXPECT_EQ (r.bufferSizeSamples, 0); } },
+        { "bufferSizeSamples=\"0\"", true, [] (auto& r)
+          { EXPECT_EQ (r.bufferSizeSamples, 0); } },
         { "bufferSizeSamples=\"00\"", false, {} },
-        { "validMeasurement=\"1\" deviceError=\"0\"", true, [] (auto& r) { EXPECT_TRUE (r.validMeasurement && ! r.deviceError); } },
+        { "validMeasurement=\"1\" deviceError=\"0\"", true, [] (auto& r)
+          { EXPECT_TRUE (r.validMeasurement && ! r.deviceError); } },
         { "validMeasurement=\"01\"", false, {} },
         { "deviceError=\"-1\"", false, {} },
-        { "sampleRateHz=\"4.41e+004\"", true, [] (auto& r) { EXPECT_EQ (r.sampleRateHz, 44100.0); } },
+        { "sampleRateHz=\"4.41e+004\"", true, [] (auto& r)
+          { EXPECT_EQ (r.sampleRateHz, 44100.0); } },
         { "sampleRateHz=\"4.41e+0004\"", false, {} },
-        { "sampleRateHz=\"" + forty + "\"", true, [] (auto& r) { EXPECT_DOUBLE_EQ (r.sampleRateHz, 1.0e39); } },
+        { "sampleRateHz=\"" + forty + "\"", true, [] (auto& r)
+          { EXPECT_DOUBLE_EQ (r.sampleRateHz, 1.0e39); } },
         { "sampleRateHz=\"" + forty + "0\"", false, {} },
-        { "sampleRateHz=\"0." + std::string (40, '5') + "\"", true, [] (auto& r) { EXPECT_DOUBLE_EQ (r.sampleRateHz, 5.0 / 9.0); } },
+        { "sampleRateHz=\"0." + std::string (40, '5') + "\"", true, [] (auto& r)
+          { EXPECT_DOUBLE_EQ (r.sampleRateHz, 5.0 / 9.0); } },
         { "sampleRateHz=\"0." + std::string (41, '5') + "\"", false, {} },
-        { "returnLevelDb=\"-inf\" noiseFloorDb=\"nan\"", true, [] (auto& r) { EXPECT_TRUE (std::isinf (r.returnLevelDb) && std::isnan (r.noiseFloorDb)); } },
+        { "returnLevelDb=\"-inf\" noiseFloorDb=\"nan\"", true, [] (auto& r)
+          { EXPECT_TRUE (std::isinf (r.returnLevelDb) && std::isnan (r.noiseFloorDb)); } },
         { "returnLevelDb=\"-Inf\"", false, {} },
     };
 
@@ -778,8 +786,7 @@ TEST_F (ResultsArchiveTest, TimeStampsReadOnlyOfDatesAndTimesThatExist)
                         if (text.endsWithChar ('Z'))
                         {
                             EXPECT_EQ (IsoTimeStamp::format (r.dateTime), text);
-                        }
-                    });
+                        } });
     }
 }
 
