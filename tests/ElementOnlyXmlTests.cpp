@@ -340,18 +340,18 @@ private:
 
         switch (random.nextInt (5))
         {
-            case 3:
-                out.insert (at, 1, nameChar);
-                break;
-            case 4:
-                if (at < out.size())
-                    out[at] = nameChar;
-                break;
             case 0:
                 out.insert (at, pick (pieces));
                 break;
             case 1:
                 out.erase (at, (size_t) random.nextInt (8));
+                break;
+            case 2:
+                out.insert (at, 1, nameChar);
+                break;
+            case 3:
+                if (at < out.size())
+                    out[at] = nameChar;
                 break;
             default:
                 if (at < out.size())
