@@ -40,6 +40,17 @@ std::string nested (int depth, const std::string& inside = {})
     return repeated ("<a>", depth) + inside + repeated ("</a>", depth);
 }
 
+// Distinct attributes n0="0" to n<count - 1>.
+std::string attributes (int count)
+{
+    std::string s;
+
+    for (int i = 0; i < count; ++i)
+        s += " n" + std::to_string (i) + "=\"" + std::to_string (i) + "\"";
+
+    return s;
+}
+
 // The deepest nesting of elements (text nodes not counted), without recursion.
 int elementDepth (const juce::XmlElement& root)
 {
@@ -115,9 +126,17 @@ TEST (ElementOnlyXml, AcceptsWhatTheProgramWritesAndRefusesEveryOtherForm)
         same ("header layout", headerLayout, true),
         same ("whitespace around, references", " \n<?xml version=\"1.0\"?>\r\n<a b='&#10;&#x1F600;&quot;\"&gt;>' c = \"\">\r\n  <e:f.g-1/>\t</a>\n", true),
         same ("non-ASCII values", "<a n=\"\xc3\xa9\xe2\x82\xac\xf0\x9d\x84\x9e\"/>", true),
-        same ("nesting at the limit", nested (ElementOnlyXml::maximumDepth), true),
-        same ("root right at the prolog's limit", std::string (ElementOnlyXml::prologLimit, ' ') + "<a/>", true),
-        same ("root past the prolog's limit", std::string (ElementOnlyXml::prologLimit + 1, ' ') + "<a/>", false),
+        same ("nesting at the limit", nested (256), true),
+        same ("root right at the prolog's limit", std::string (1024, ' ') + "<a/>", true),
+        same ("root past the prolog's limit", std::string (1025, ' ') + "<a/>", false),
+        same ("declaration and root at the prolog's limit", "<?xml version=\"1.0\"?>" + std::string (1024 - 21, '\n') + "<a/>", true),
+        same ("declaration and root past the prolog's limit", "<?xml version=\"1.0\"?>" + std::string (1025 - 21, '\n') + "<a/>", false),
+        same ("16 distinct attributes", "<a" + attributes (16) + "/>", true),
+        same ("17 distinct attributes", "<a" + attributes (17) + "/>", true),
+        same ("16 attributes, the first twice", "<a" + attributes (15) + " n0=\"x\"/>", false),
+        same ("17 attributes, the first twice", "<a" + attributes (16) + " n0=\"x\"/>", false),
+        same ("17 attributes, the last twice", "<a" + attributes (16) + " n15=\"x\"/>", false),
+        same ("40 attributes, two alike in the middle", "<a" + attributes (20) + " n10=\"\"" + attributes (40).substr (attributes (20).size()) + "/>", false),
         same ("text beside elements", "<a>t<b/></a>", false),
         same ("text alone", "<a>t</a>", false),
         same ("a reference as text", "<a>&amp;</a>", false),
@@ -161,10 +180,17 @@ TEST (ElementOnlyXml, AcceptsWhatTheProgramWritesAndRefusesEveryOtherForm)
         same ("unterminated CDATA", "<a><![CDATA[</a>", false),
         same ("']]>' in text", "<a>]]></a>", false),
         same ("overlong UTF-8 of '<'", "<a v=\"\xc0\xbc\"/>", false),
+        same ("3-byte overlong UTF-8 of '\"'", "<a v=\"\xe0\x80\xa2\"/>", false),
+        same ("3-byte overlong UTF-8 of '<'", "<a v=\"\xe0\x80\xbc\"/>", false),
+        same ("4-byte overlong UTF-8 of '>'", "<a v=\"\xf0\x80\x80\xbe\"/>", false),
+        same ("4-byte overlong UTF-8 of U+FFFF", "<a v=\"\xf0\x8f\xbf\xbf\"/>", false),
+        same ("shortest 3-byte and 4-byte UTF-8", "<a v=\"\xe0\xa0\x80\xf0\x90\x80\x80\"/>", true),
         same ("truncated UTF-8 before a quote", "<a v=\"\xe2\x82\"/>", false),
         same ("control character", "<a v=\"\x01\"/>", false),
-        same ("nesting past the limit", nested (ElementOnlyXml::maximumDepth + 1), false),
-        same ("empty element past the limit", nested (ElementOnlyXml::maximumDepth, "<b/>"), false),
+        same ("nesting past the limit", nested (257), false),
+        same ("empty element at the limit", nested (255, "<b/>"), true),
+        same ("empty element past the limit", nested (256, "<b/>"), false),
+        same ("end tag of another name of the same length", "<a><bc></bd></a>", false),
     };
 
     const auto file = folder.getChildFile ("case.xml");
@@ -181,6 +207,9 @@ TEST (ElementOnlyXml, AcceptsWhatTheProgramWritesAndRefusesEveryOtherForm)
 //==============================================================================
 namespace
 {
+// The reader's nesting limit, written down: a change to it must show here.
+constexpr int deepestAllowed = 256;
+
 /** Random texts built from the pieces that mislead parsers and guards: well-formed documents,
     some nested right around the limit, the same damaged by a few edits, and loose runs of
     pieces. */
@@ -207,7 +236,7 @@ public:
             deepRunLeft = random.nextInt (3) == 0;
             element (1);
             misc();
-            builtValid = kind < 8 && deepest <= ElementOnlyXml::maximumDepth && ! beyondElements;
+            builtValid = kind < 8 && deepest <= deepestAllowed && ! beyondElements;
 
             if (kind >= 8)
                 for (int edits = 1 + random.nextInt (3); --edits >= 0;)
@@ -277,7 +306,7 @@ private:
             {
                 // A chain that ends right around the limit.
                 deepRunLeft = false;
-                const auto levels = ElementOnlyXml::maximumDepth - 8 - depth + random.nextInt (16);
+                const auto levels = deepestAllowed - 8 - depth + random.nextInt (16);
                 out += repeated ("<d>", levels);
                 element (depth + levels + 1);
                 out += repeated ("</d>", levels);
@@ -302,18 +331,27 @@ private:
         beyondElements = beyondElements || piece.find_first_not_of (" \t\r\n") != std::string::npos;
     }
 
-    // Damage: a piece put in, a stretch taken out, or a byte replaced.
+    // Damage: a piece or a name character put in, a stretch taken out, or a byte replaced by
+    // markup or by a name character (a name of the same length, yet another).
     void edit()
     {
         const auto at = (size_t) random.nextInt ((int) out.size() + 1);
+        const auto nameChar = "abRWX_:.-1"[random.nextInt (10)];
 
-        switch (random.nextInt (3))
+        switch (random.nextInt (5))
         {
             case 0:
                 out.insert (at, pick (pieces));
                 break;
             case 1:
                 out.erase (at, (size_t) random.nextInt (8));
+                break;
+            case 2:
+                out.insert (at, 1, nameChar);
+                break;
+            case 3:
+                if (at < out.size())
+                    out[at] = nameChar;
                 break;
             default:
                 if (at < out.size())
@@ -327,7 +365,8 @@ private:
     int deepest = 0;
     bool deepRunLeft = false, beyondElements = false;
 
-    const std::string names[4] = { "a", "ROW", "b:c", "_d.e-1" };
+    // Names of one length that differ, for end tags checked by their length alone.
+    const std::string names[7] = { "a", "b", "ROW", "ROX", "b:c", "_d.e-1", "_d.e-2" };
     const std::string miscPieces[4] = { "\n", "<!-- c -->", " \r\n<!---->\t", "\r\n  " };
     const std::string valuePieces[12] = { "1", "a b", "&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#10;", "&#x1F600;", ">", "\xc3\xa9", "/>" };
     const std::string contentPieces[10] = { "t", " > ", "&amp;&#60;", "<!-- <a> - -->", "<![CDATA[<a>&e;]]>", "\r\n  ", "\xe2\x82\xac", "]]", " ", "\t\r\n" };
@@ -379,6 +418,39 @@ private:
     };
 };
 
+// In a text the reader accepted (elements and attributes only, no '<' in a value): whether every
+// end tag names the element it closes. The framework's parser never looks at that name.
+bool endTagsNameTheirElements (const std::string& s)
+{
+    std::vector<std::string> open;
+
+    for (auto i = s.find ('<'); i != std::string::npos; i = s.find ('<', i + 1))
+    {
+        const auto isEnd = s[i + 1] == '/';
+        const auto nameStart = i + (isEnd ? 2 : 1);
+        const auto name = s.substr (nameStart, s.find_first_of (" \t\r\n/>", nameStart) - nameStart);
+
+        if (isEnd)
+        {
+            if (open.empty() || open.back() != name)
+                return false;
+
+            open.pop_back();
+            continue;
+        }
+
+        // On to the tag's end, past its quoted values.
+        for (i = nameStart; s[i] != '>'; ++i)
+            if (s[i] == '"' || s[i] == '\'')
+                i = s.find (s[i], i + 1);
+
+        if (s[i - 1] != '/' && name[0] != '?')
+            open.push_back (name);
+    }
+
+    return open.empty();
+}
+
 // Room for the limit's nesting and little more; the address sanitizer's frames are several times
 // larger.
 #if defined(__SANITIZE_ADDRESS__)
@@ -416,7 +488,7 @@ TEST (ElementOnlyXml, FrameworkParsesEveryAcceptedRandomTextWithinTheLimit)
     constexpr juce::int64 seed = 20261213;
     constexpr int numTexts = 100000;
     int accepted = 0, builtValid = 0, deepestAccepted = 0;
-    std::vector<std::string> refusedValid, badParses;
+    std::vector<std::string> refusedValid, badParses, badEnds;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     SmallStackThread (smallStackBytes, [&]
@@ -442,8 +514,11 @@ TEST (ElementOnlyXml, FrameworkParsesEveryAcceptedRandomTextWithinTheLimit)
                               const auto depth = root != nullptr ? elementDepth (*root) : 0;
                               deepestAccepted = juce::jmax (deepestAccepted, depth);
 
-                              if ((depth == 0 || depth > ElementOnlyXml::maximumDepth) && badParses.size() < 5)
+                              if ((depth == 0 || depth > deepestAllowed) && badParses.size() < 5)
                                   badParses.push_back (std::to_string (depth) + " levels: " + bytes);
+
+                              if (! endTagsNameTheirElements (bytes) && badEnds.size() < 5)
+                                  badEnds.push_back (bytes);
                           } })
         .runToEnd();
 
@@ -454,12 +529,15 @@ TEST (ElementOnlyXml, FrameworkParsesEveryAcceptedRandomTextWithinTheLimit)
     for (const auto& text : badParses)
         ADD_FAILURE() << "accepted, but the framework's tree has " << text.substr (0, 2000);
 
+    for (const auto& text : badEnds)
+        ADD_FAILURE() << "accepted, but an end tag names another element: " << text.substr (0, 2000);
+
     for (const auto& text : refusedValid)
         ADD_FAILURE() << "well-formed within the limit, but refused: " << text.substr (0, 2000);
 
     // The run must reach both sides of the limit to mean anything.
     EXPECT_GT (accepted, numTexts / 8);
-    EXPECT_EQ (deepestAccepted, ElementOnlyXml::maximumDepth);
+    EXPECT_EQ (deepestAccepted, deepestAllowed);
 }
 
 //==============================================================================

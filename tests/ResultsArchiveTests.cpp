@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -28,6 +30,43 @@ protected:
     {
         folder.createDirectory();
         ASSERT_TRUE (archive().replaceWithText (text, false, false, nullptr));
+    }
+
+    // The bytes exactly as given, even where they are no valid UTF-8.
+    void writeArchiveBytes (const std::string& bytes) const
+    {
+        folder.createDirectory();
+        ASSERT_TRUE (archive().replaceWithData (bytes.data(), bytes.size()));
+    }
+
+    static constexpr const char* dated = " dateTime=\"1970-01-01T00:00:00.000Z\"";
+
+    /** The bytes loaded as the archive at a start, then saved as every start does: read, with
+        one row handed to the check, or unreadable and kept whole. */
+    void expectRead (const std::string& bytes, bool readable, const std::function<void (const VexoResult&)>& check = {})
+    {
+        freshApplicationDataFolder();
+        writeArchiveBytes (bytes);
+        ResultTableModel model;
+        ASSERT_EQ (model.getNumRows(), readable ? 1 : 0);
+
+        if (readable && check)
+            check (*model.results[0]);
+
+        model.saveArchive();
+        ASSERT_EQ (model.getUnreadableArchiveCopy().existsAsFile(), ! readable);
+
+        if (! readable)
+        {
+            EXPECT_TRUE (fileBytes (model.getUnreadableArchiveCopy()) == bytes);
+        }
+    }
+
+    // One row in an archive of the writer's shape.
+    static std::string archiveOfRow (const std::string& row)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Log_Table_Data_Archive>\r\n  <ROWS>\r\n    " + row
+               + "\r\n  </ROWS>\r\n</Log_Table_Data_Archive>\r\n";
     }
 
     static constexpr const char* storedLayout = "<TABLELAYOUT sortedCol=\"3\" sortForwards=\"1\"/>";
@@ -562,8 +601,9 @@ TEST_F (ResultsArchiveTest, OnlyTheArchivesOwnShapeIsRead)
         { "rows in any attribute order", wrap ("<ROW notes=\"n\" dateTime=\"2024-05-01T12:00:00.000+02:00\"/>" + row), 2, storedLayout },
         { "another root", "<a><TABLE_HEADER state=\"\"/><ROWS><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/></ROWS></a>", -1, "" },
         { "other children of the root", "<Log_Table_Data_Archive><X/></Log_Table_Data_Archive>", -1, "" },
-        { "another child of ROWS", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/><Something/>"), -1, "" },
-        { "a child inside a row", wrap ("<ROW><ROW/></ROW>"), -1, "" },
+        { "another child of ROWS", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/><Something dateTime=\"1970-01-01T00:00:00.000Z\"/>"), -1, "" },
+        { "a row of another case", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/><row dateTime=\"1970-01-01T00:00:00.000Z\"/>"), -1, "" },
+        { "a child inside a row", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/></ROW>"), -1, "" },
         { "two ROWS", "<Log_Table_Data_Archive><ROWS><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/></ROWS><ROWS/></Log_Table_Data_Archive>", -1, "" },
         { "two headers", wrap ("", "<TABLE_HEADER state=\"\"/><TABLE_HEADER state=\"\"/>"), -1, "" },
         { "a comment", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>") + "<!-- -->", -1, "" },
@@ -655,6 +695,269 @@ TEST_F (ResultsArchiveTest, ValuesOfOtherFormsMakeTheArchiveUnreadable)
         EXPECT_EQ (model.getNumRows(), readable ? 1 : 0);
         model.saveArchive();
         EXPECT_EQ (model.getUnreadableArchiveCopy().existsAsFile(), ! readable);
+    }
+}
+
+//==============================================================================
+// Each limit of a row's values, on the program's own load: a value right at it reads as it
+// stands, one just past it makes the archive unreadable and kept. The row is otherwise of the
+// writer's form, so each is refused by its own limit.
+TEST_F (ResultsArchiveTest, NumbersAtTheEdgesOfTheirFormsReadExactlyOrNotAtAll)
+{
+    const auto forty = "1" + std::string (39, '0');
+
+    const struct
+    {
+        std::string attribute;
+        bool readable;
+        std::function<void (const VexoResult&)> check;
+    } cases[] = {
+        { "latencySamples=\"2147483647\"", true, [] (auto& r)
+          { EXPECT_EQ (r.latencySamples, 2147483647); } },
+        { "latencySamples=\"2147483648\"", false, {} },
+        { "latencySamples=\"-2147483648\"", true, [] (auto& r)
+          { EXPECT_EQ (r.latencySamples, std::numeric_limits<int>::min()); } },
+        { "latencySamples=\"-2147483649\"", false, {} },
+        { "latencySamples=\"4294967295\"", false, {} },
+        { "latencySamples=\"-4294967296\"", false, {} },
+        { "latencySamples=\"9999999999\"", false, {} },
+        { "latencySamples=\"10000000000\"", false, {} },
+        { "bufferSizeSamples=\"0\"", true, [] (auto& r)
+          { EXPECT_EQ (r.bufferSizeSamples, 0); } },
+        { "bufferSizeSamples=\"00\"", false, {} },
+        { "validMeasurement=\"1\" deviceError=\"0\"", true, [] (auto& r)
+          { EXPECT_TRUE (r.validMeasurement && ! r.deviceError); } },
+        { "validMeasurement=\"01\"", false, {} },
+        { "deviceError=\"-1\"", false, {} },
+        { "sampleRateHz=\"4.41e+004\"", true, [] (auto& r)
+          { EXPECT_EQ (r.sampleRateHz, 44100.0); } },
+        { "sampleRateHz=\"4.41e+0004\"", false, {} },
+        { "sampleRateHz=\"" + forty + "\"", true, [] (auto& r)
+          { EXPECT_DOUBLE_EQ (r.sampleRateHz, 1.0e39); } },
+        { "sampleRateHz=\"" + forty + "0\"", false, {} },
+        { "sampleRateHz=\"0." + std::string (40, '5') + "\"", true, [] (auto& r)
+          { EXPECT_DOUBLE_EQ (r.sampleRateHz, 5.0 / 9.0); } },
+        { "sampleRateHz=\"0." + std::string (41, '5') + "\"", false, {} },
+        { "returnLevelDb=\"-inf\" noiseFloorDb=\"nan\"", true, [] (auto& r)
+          { EXPECT_TRUE (std::isinf (r.returnLevelDb) && std::isnan (r.noiseFloorDb)); } },
+        { "returnLevelDb=\"-Inf\"", false, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.attribute);
+        expectRead (archiveOfRow ("<ROW" + std::string (dated) + " " + c.attribute + "/>"), c.readable, c.check);
+    }
+}
+
+// A time stamp reads only when its date and time exist: the framework's reader would move the
+// 29th of February of 1900 to the 1st of March, and the next save would keep that. Read ones
+// come back as the very date and time they name.
+TEST_F (ResultsArchiveTest, TimeStampsReadOnlyOfDatesAndTimesThatExist)
+{
+    const ScopedTimeZone zone ("UTC0");
+
+    const std::pair<const char*, bool> cases[] = {
+        { "1900-02-28T12:00:00.000Z", true },
+        { "1900-02-29T12:00:00.000Z", false },
+        { "2000-02-29T12:00:00.000Z", true },
+        { "2100-02-29T12:00:00.000Z", false },
+        { "2400-02-29T12:00:00.000Z", true },
+        { "2024-02-29T12:00:00.000Z", true },
+        { "2023-02-29T12:00:00.000Z", false },
+        { "2024-02-30T12:00:00.000Z", false },
+        { "2024-01-31T12:00:00.000Z", true },
+        { "2024-01-32T12:00:00.000Z", false },
+        { "2024-04-30T12:00:00.000Z", true },
+        { "2024-04-31T12:00:00.000Z", false },
+        { "2024-06-31T12:00:00.000Z", false },
+        { "2024-09-31T12:00:00.000Z", false },
+        { "2024-11-31T12:00:00.000Z", false },
+        { "2024-12-31T12:00:00.000Z", true },
+        { "2024-12-00T12:00:00.000Z", false },
+        { "2024-00-01T12:00:00.000Z", false },
+        { "2024-13-01T12:00:00.000Z", false },
+        { "0001-01-01T00:00:00.000Z", true },
+        { "+0000-02-29T00:00:00.000Z", true },
+        { "-0004-02-29T00:00:00.000Z", true },
+        { "-0100-02-29T00:00:00.000Z", false },
+        { "+10000-02-29T00:00:00.000Z", true },
+        { "+10100-02-29T00:00:00.000Z", false },
+        { "2024-05-01T23:59:59.999Z", true },
+        { "2024-05-01T24:00:00.000Z", false },
+        { "2024-05-01T23:60:00.000Z", false },
+        { "2024-05-01T23:59:60.000Z", false },
+        { "2024-05-01T12:00:00.000+23:59", true },
+        { "2024-05-01T12:00:00.000-24:00", false },
+        { "2024-05-01T12:00:00.000+00:60", false },
+    };
+
+    for (auto& [text, readable] : cases)
+    {
+        SCOPED_TRACE (text);
+        expectRead (archiveOfRow ("<ROW dateTime=\"" + std::string (text) + "\"/>"), readable, [text = juce::String (text)] (auto& r)
+                    {
+                        EXPECT_EQ (r.dateTime, IsoTimeStamp::parse (text));
+
+                        if (text.endsWithChar ('Z'))
+                        {
+                            EXPECT_EQ (IsoTimeStamp::format (r.dateTime), text);
+                        } });
+    }
+}
+
+// Attribute names are distinct in any number: the framework reads the first of two, the archive
+// would keep the last. The pairwise check for a few names and the one for many meet at 16.
+TEST_F (ResultsArchiveTest, RowsOfAnyNumberOfAttributesHoldEachNameOnce)
+{
+    const auto written = referenceRow (makeSampleResult());
+    ASSERT_EQ (written->getNumAttributes(), 31);
+
+    // The first n of the writer's attributes, and the one at `repeated` once more at the end.
+    const auto rowOf = [&] (int n, int repeated)
+    {
+        std::string row = "<ROW";
+
+        for (int i = 0; i < n; ++i)
+            row += " " + written->getAttributeName (i).toStdString() + "=\"" + written->getAttributeValue (i).toStdString() + "\"";
+
+        if (repeated >= 0)
+            row += " " + written->getAttributeName (repeated).toStdString() + "=\"" + written->getAttributeValue (repeated).toStdString() + "\"";
+
+        return archiveOfRow (row + "/>");
+    };
+
+    const struct
+    {
+        int attributes, repeated;
+        bool readable;
+    } cases[] = {
+        { 16, -1, true },
+        { 15, 0, false },
+        { 15, 14, false },
+        { 17, -1, true },
+        { 16, 0, false },
+        { 16, 15, false },
+        { 31, -1, true },
+        { 30, 0, false },
+        { 31, 0, false },
+        { 31, 30, false },
+        { 31, 16, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.attributes) + " attributes and " + std::to_string (c.repeated));
+        expectRead (rowOf (c.attributes, c.repeated), c.readable);
+    }
+}
+
+// Strict UTF-8 at each edge of its forms: the framework decodes an overlong form of any length to
+// the character it spells, a quote or '<' among them, past the reader's back.
+TEST_F (ResultsArchiveTest, NotesOfUtf8ReadOnlyInItsShortestForms)
+{
+    const struct
+    {
+        const char* bytes;
+        juce::juce_wchar character; // 0: unreadable
+    } cases[] = {
+        { "\xc2\x80", 0x80 },
+        { "\xc1\xbf", 0 },
+        { "\xc0\xbc", 0 },
+        { "\xe0\xa0\x80", 0x800 },
+        { "\xe0\x9f\xbf", 0 },
+        { "\xe0\x80\xbc", 0 },
+        { "\xe0\x80\xa2", 0 },
+        { "\xf0\x90\x80\x80", 0x10000 },
+        { "\xf0\x8f\xbf\xbf", 0 },
+        { "\xf0\x80\x80\xbc", 0 },
+        { "\xf0\x80\x80\xbe", 0 },
+        { "\xf4\x8f\xbf\xbf", 0x10ffff },
+        { "\xf4\x90\x80\x80", 0 },
+        { "\xed\x9f\xbf", 0xd7ff },
+        { "\xed\xa0\x80", 0 },
+        { "\xed\xbf\xbf", 0 },
+        { "\xee\x80\x80", 0xe000 },
+        { "\xef\xbf\xbd", 0xfffd },
+        { "\xef\xbf\xbe", 0 },
+        { "\x80", 0 },
+        { "\xf8\x88\x80\x80\x80", 0 },
+        { " ", ' ' },
+        { "\t", '\t' },
+        { "\x1f", 0 },
+        { "&#x10FFFF;", 0x10ffff },
+        { "&#x110000;", 0 },
+        { "&#1114111;", 0x10ffff },
+        { "&#1114112;", 0 },
+        { "&#x00003C;", '<' },
+        { "&#x000003C;", 0 },
+        { "&#0000060;", '<' },
+        { "&#00000060;", 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (c.bytes, (int) std::strlen (c.bytes)));
+        expectRead (archiveOfRow ("<ROW" + std::string (dated) + " notes=\"a" + c.bytes + "\"/>"), c.character != 0, [&c] (auto& r)
+                    { EXPECT_EQ (r.notes, "a" + juce::String::charToString (c.character)); });
+    }
+}
+
+// The root within the first 1024 bytes, as the framework's settings reader needs it: the archive
+// shares the reader and its limit.
+TEST_F (ResultsArchiveTest, RootWithinTheProlog)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string rest = "<Log_Table_Data_Archive><ROWS><ROW" + std::string (dated) + "/></ROWS></Log_Table_Data_Archive>";
+
+    for (const size_t rootAt : { 1023u, 1024u, 1025u })
+    {
+        SCOPED_TRACE (rootAt);
+        expectRead (declaration + std::string (rootAt - declaration.size(), ' ') + rest, rootAt <= 1024);
+        expectRead (std::string (rootAt, '\n') + rest, rootAt <= 1024);
+    }
+}
+
+// Stored widths are held to the column's limits: at least 50 (or the starting width, where that
+// is less), at most 400; the framework itself takes them as they are and adds them up.
+TEST_F (ResultsArchiveTest, StoredColumnWidthsAreHeldWithinTheColumnsLimits)
+{
+    const struct
+    {
+        int column; // 3 starts 135 wide, 7 starts 20 wide
+        const char* stored;
+        int shown;
+    } cases[] = {
+        { 3, "400", 400 },
+        { 3, "401", 400 },
+        { 3, "2147483647", 400 },
+        { 3, "50", 50 },
+        { 3, "49", 50 },
+        { 3, "0", 50 },
+        { 3, "-2000000000", 50 },
+        { 3, "-2147483648", 50 },
+        { 7, "20", 20 },
+        { 7, "19", 20 },
+        { 7, "-2000000000", 20 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.column) + ": " + c.stored);
+        const auto layout = "&lt;TABLELAYOUT sortedCol=&quot;1&quot; sortForwards=&quot;1&quot;&gt;&lt;COLUMN id=&quot;" + std::to_string (c.column)
+                            + "&quot; visible=&quot;1&quot; width=&quot;" + c.stored + "&quot;/&gt;&lt;/TABLELAYOUT&gt;";
+        freshApplicationDataFolder();
+        writeArchive (wrap ("", "<TABLE_HEADER state=\"" + juce::String (layout) + "\"/>"));
+
+        ResultTableModel model;
+        ASSERT_FALSE (model.headerState.isEmpty());
+        TableComponent view (&model);
+        auto& header = view.getTable().getHeader();
+
+        EXPECT_EQ (header.getColumnWidth (c.column), c.shown);
+        EXPECT_TRUE (header.isSortedForwards()) << "the stored layout is restored";
+        EXPECT_GT (header.getTotalWidth(), 0);
+        EXPECT_LT (header.getTotalWidth(), 34 * 400);
     }
 }
 
@@ -815,9 +1118,9 @@ TEST_F (ResultsArchiveTest, DamagedArchivesNeverCrashAndAreNeverLost)
 
 //==============================================================================
 // The framework's parser recurses once per nested element; deep nesting must never reach it.
-juce::String nested (const char* tag, int depth, const juce::String& inside = {})
+juce::String nested (const char* tag, int depth, const juce::String& inside = {}, const char* attributes = "")
 {
-    return juce::String::repeatedString ("<" + juce::String (tag) + ">", depth) + inside
+    return juce::String::repeatedString ("<" + juce::String (tag) + attributes + ">", depth) + inside
            + juce::String::repeatedString ("</" + juce::String (tag) + ">", depth);
 }
 
@@ -830,19 +1133,23 @@ TEST_F (ResultsArchiveTest, ArchiveNestedTooDeepIsUnreadableAndKept)
         int rows; // -1: unreadable
     };
 
+    // Every row dated, so that each text is refused for its nesting, not for a row without a time
+    // stamp.
     const auto deepText = juce::String::repeatedString ("<a>", 30000);
     const std::vector<Case> cases = {
-        { "30,000 nested rows", wrap (nested ("ROW", 30000)), -1 },
+        { "30,000 nested rows", wrap (nested ("ROW", 30000, {}, dated)), -1 },
         { "30,000 nested root elements", nested ("Log_Table_Data_Archive", 30000), -1 },
-        { "unclosed nesting", wrap ("<ROW>" + deepText), -1 },
-        { "self-closing at the bottom", wrap (nested ("ROW", 29999, "<ROW/>")), -1 },
+        { "unclosed nesting", wrap ("<ROW" + juce::String (dated) + ">" + deepText), -1 },
+        { "self-closing at the bottom", wrap (nested ("ROW", 29999, "<ROW" + juce::String (dated) + "/>", dated)), -1 },
         { "entity that expands into markup", "<!DOCTYPE a [<!ENTITY e \"<b><b/></b>\">]>" + wrap ("<ROW notes=\"&e;\"/>"), -1 },
         { "entity declared in lower case", "<!DOCTYPE a [<!entity e \"x\">]>" + wrap ("<ROW/>"), -1 },
-        { "200 levels", wrap (nested ("ROW", 200)), -1 },
+        { "200 levels", wrap (nested ("ROW", 200, {}, dated)), -1 },
+        { "2 levels", wrap (nested ("ROW", 2, {}, dated)), -1 },
+        { "1 level", wrap (nested ("ROW", 1, {}, dated)), 1 },
         { "escaped tags inside a quoted value", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\" notes='" + deepText.replace ("<", "&lt;") + "'/><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>"), 2 },
         { "raw tags inside a quoted value", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\" notes='" + deepText + "'/><ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>"), -1 },
         { "tags inside a comment", wrap ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/><!--" + deepText + "-->"), -1 },
-        { "tags inside CDATA", wrap ("<ROW>" + juce::String ("<![CDATA[") + deepText + "]]></ROW>"), -1 },
+        { "tags inside CDATA", wrap ("<ROW" + juce::String (dated) + "><![CDATA[" + deepText + "]]></ROW>"), -1 },
         { "many siblings", wrap (juce::String::repeatedString ("<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>", 30000)), 30000 },
     };
 
@@ -881,6 +1188,10 @@ TEST_F (ResultsArchiveTest, HeaderStateOfAnotherShapeGivesTheDefaultHeader)
         { stored + nested ("COLUMN", 40000) + "</TABLELAYOUT>", false },
         { stored + juce::String::repeatedString ("<x>", 40000), false },
         { stored + "<COLUMN id=\"2\" visible=\"1\" width=\"80\"/></TABLELAYOUT>", false },
+        { stored + "<COLUMN id=\"1\" visible=\"1\" width=\"80\"/></TABLELAYOUT>", true },
+        { stored + "<COLUMN id=\"0\" visible=\"1\" width=\"80\"/></TABLELAYOUT>", false },
+        { stored + "<COLUMN id=\"1\" visible=\"1\" width=\"2147483647\"/></TABLELAYOUT>", true },
+        { stored + "<COLUMN id=\"1\" visible=\"1\" width=\"2147483648\"/></TABLELAYOUT>", false },
         { stored + "<x/></TABLELAYOUT>", false },
         { stored + "t</TABLELAYOUT>", false },
     };

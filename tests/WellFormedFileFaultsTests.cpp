@@ -129,9 +129,10 @@ const std::vector<Fault>& faults()
         { "SettingsOf65536Bytes", Target::settings, [] { return settings ({}, std::string (65536 - settings ({}, {}).size(), ' ')); }, false },
         { "SettingsOf65537Bytes", Target::settings, [] { return settings ({}, std::string (65537 - settings ({}, {}).size(), ' ')); }, true },
         // Another XML file in the archive's place read as empty and replaced.
-        { "ArchiveOfAnotherRoot", Target::archive, [] { return std::string ("<Other><ROWS><ROW notes=\"precious\"/></ROWS></Other>"); }, true },
-        // Every child of ROWS a full row: 1 MB of <a/> saved back as 219 MB.
-        { "ArchiveRowsOfAnyName", Target::archive, [] { return archive ({}, repeated ("<a/>", 262'144)); }, true },
+        { "ArchiveOfAnotherRoot", Target::archive, [] { return std::string ("<Other><ROWS><ROW dateTime=\"1970-01-01T00:00:00.000Z\" notes=\"precious\"/></ROWS></Other>"); }, true },
+        // Every child of ROWS a full row: 1 MB of <a/> saved back as 219 MB. Dated here, so that
+        // only their name refuses them.
+        { "ArchiveRowsOfAnyName", Target::archive, [] { return archive ({}, repeated ("<a dateTime=\"1970-01-01T00:00:00.000Z\"/>", 24'000)); }, true },
         // Minutes in the framework's parser: references in one long value, a long layout, many
         // distinct names.
         { "ArchiveLongValueOfReferences", Target::archive, [] { return archive ({}, "<ROW dateTime=\"1970-01-01T00:00:00.000Z\" notes=\"" + repeated ("ab&lt;", 2'000'000) + "\"/>"); }, false, 1 },
@@ -139,7 +140,7 @@ const std::vector<Fault>& faults()
         { "ArchiveManyDistinctNames", Target::archive, [] { return archive ({}, distinctNames (700'000)); }, true },
         // Numbers of forms the program never writes.
         { "ArchiveHugeExponents", Target::archive,
-          [] { return archive ({}, "<ROW sampleRateHz=\"1e99999999999\" returnLevelDb=\"1e99999999999\" correlationFactor=\"1e99999999999\"/>"); }, true },
+          [] { return archive ({}, "<ROW dateTime=\"1970-01-01T00:00:00.000Z\" sampleRateHz=\"1e99999999999\" returnLevelDb=\"1e99999999999\" correlationFactor=\"1e99999999999\"/>"); }, true },
         { "ArchiveHugeColumnWidths", Target::archive, [] { return archive (headerOfHugeWidths(), "<ROW dateTime=\"1970-01-01T00:00:00.000Z\"/>"); }, false, 1 },
     };
 
