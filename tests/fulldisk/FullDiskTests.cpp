@@ -185,18 +185,23 @@ TEST (FullDisk, ArchiveIsReplacedOnlyByACompleteFile)
     }
 }
 
-// The window writes its settings at close. A settings file that holds more than one page (here a
-// long value kept from the file) is cut short by a full disk unless the save checks its writes.
+// The window writes its settings at close. A settings file that holds more than one page (here
+// values kept from the file, each as long as a value may be) is cut short by a full disk unless
+// the save checks its writes.
 TEST (FullDisk, SettingsFileIsReplacedOnlyByACompleteFile)
 {
     const auto configFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     const auto settingsFile = configFolder.getChildFile ("Tarnwick").getChildFile ("Tarnwick.settings");
-    const auto kept = juce::String::repeatedString ("kept ", 1200);
-    const juce::String stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                "  <VALUE name=\"Kept\" val=\""
-                                + kept + "\"/>\n"
-                                         "  <VALUE name=\"Application\">\n    <Application WindowWidth=\"900\" WindowHeight=\"700\"/>\n"
-                                         "  </VALUE>\n</PROPERTIES>\n";
+    constexpr int numKept = 24;
+    const auto kept = juce::String::repeatedString ("kept ", 50);
+    juce::String stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n";
+
+    for (int i = 0; i < numKept; ++i)
+        stored << "  <VALUE name=\"Kept" << i << "\" val=\"" << kept << "\"/>\n";
+
+    stored << "  <VALUE name=\"Application\">\n    <Application WindowWidth=\"900\" WindowHeight=\"700\"/>\n"
+              "  </VALUE>\n</PROPERTIES>\n";
+    ASSERT_GT ((juce::int64) stored.getNumBytesAsUTF8(), pageSize);
 
     for (juce::int64 free = 0; free <= 3; ++free)
     {
@@ -239,9 +244,13 @@ TEST (FullDisk, SettingsFileIsReplacedOnlyByACompleteFile)
         EXPECT_TRUE (failures.isEmpty()) << failures.joinIntoString ("\n");
 
         EXPECT_GE (free, pagesFor (settingsFile.getSize()));
-        auto* keptValue = xml->getChildByAttribute ("name", "Kept");
-        ASSERT_NE (keptValue, nullptr);
-        EXPECT_EQ (keptValue->getStringAttribute ("val"), kept);
+        for (int i = 0; i < numKept; ++i)
+        {
+            auto* keptValue = xml->getChildByAttribute ("name", "Kept" + juce::String (i));
+            ASSERT_NE (keptValue, nullptr);
+            EXPECT_EQ (keptValue->getStringAttribute ("val"), kept);
+        }
+
         auto* application = xml->getChildByAttribute ("name", "Application");
         ASSERT_NE (application, nullptr);
         ASSERT_NE (application->getFirstChildElement(), nullptr);
