@@ -455,6 +455,10 @@ juce::String ElementOnlyXml::loadFileText (const juce::File& file)
     if (data.getSize() >= 3 && juce::CharPointer_UTF8::isByteOrderMark (start))
         start += 3;
 
+    // The framework's text of a range reads its first byte even when the range is empty.
+    if (start == end)
+        return {};
+
     return juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
 }
 

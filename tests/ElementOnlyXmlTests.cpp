@@ -147,6 +147,7 @@ TEST (ElementOnlyXml, AcceptsWhatTheProgramWritesAndRefusesEveryOtherForm)
         same ("another declaration attribute", "<?xml version=\"1.0\" x=\"1\"?><a/>", false),
         same ("a reference in the declaration", "<?xml version=\"1&#46;0\"?><a/>", false),
         { "UTF-8 byte-order mark", "\xef\xbb\xbf<a/>", false, true },
+        { "nothing but a byte-order mark", "\xef\xbb\xbf", false, false },
         { "zero byte after the element", std::string ("<a/>\0<", 6), true, false },
         same ("UTF-16", std::string ("\xff\xfe<\0a\0/\0>\0", 10), false),
         same ("empty", "", false),
