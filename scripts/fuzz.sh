@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of the files the program reads (tests/fuzz/) with clang's libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer in a build folder of their own, and runs each for
+# a bounded time, all at once. Any crash, leak, sanitizer report, timeout, memory blow-up or broken
+# round trip fails the run; the input is kept in <build>/fuzz/findings/.
+#   TARNWICK_FUZZ_SECONDS   time per target (default 120)
+#   TARNWICK_FUZZ_BUILD_DIR build folder (default build-fuzz)
+#   TARNWICK_FUZZ_JOBS      build jobs (default: one per core)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh clang-14 libclang-rt-14-dev
+
+build="${TARNWICK_FUZZ_BUILD_DIR:-build-fuzz}"
+seconds="${TARNWICK_FUZZ_SECONDS:-120}"
+targets=(ArchiveFuzzer:archive SettingsFuzzer:settings HeaderLayoutFuzzer:layout)
+
+started=$(date +%s)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DTARNWICK_FUZZ=ON
+cmake --build "$build" --parallel "${TARNWICK_FUZZ_JOBS:-$(nproc)}"
+built=$(date +%s)
+
+bin="$build/tests/fuzz"
+out="$build/fuzz"
+mkdir -p "$out/findings"
+
+# The saves sync their files: a folder in memory keeps that cheap.
+scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/tarnwick-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# The first inputs come from the program's own writers; the corpus grows from run to run.
+"$bin/FuzzSeedWriter" "$out/corpus/archive" "$out/corpus/settings" "$out/corpus/layout"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}${UBSAN_OPTIONS:+:}print_stacktrace=1:halt_on_error=1"
+
+pids=()
+for t in "${targets[@]}"; do
+    target="${t%%:*}" name="${t#*:}"
+    # -max_len: room for an archive of a few thousand rows.
+    TMPDIR="$scratch" "$bin/$target" "$out/corpus/$name" \
+        -dict="tests/fuzz/$name.dict" -max_total_time="$seconds" -max_len=1048576 \
+        -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+        -artifact_prefix="$out/findings/$target-" >"$out/$target.log" 2>&1 &
+    pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+    target="${targets[$i]%%:*}"
+    status=0
+    wait "${pids[$i]}" || status=$?
+
+    if [ "$status" -ne 0 ] || grep -q -E "ERROR: (libFuzzer|AddressSanitizer|LeakSanitizer)|runtime error:" "$out/$target.log"; then
+        echo "FAILED: $target (exit $status), log: $out/$target.log"
+        sed -n '/^\*\*\* /,/^SUMMARY/p;/runtime error:/p;/^==[0-9]*==ERROR/,/^SUMMARY/p' "$out/$target.log" | head -60
+        grep -E "^artifact_prefix|Test unit written to" "$out/$target.log" || true
+        failed=1
+    fi
+done
+fuzzed=$(date +%s)
+
+# Runs and reached edges per target, and the edges reached in the program's own sources by the
+# corpus as it stands now.
+for t in "${targets[@]}"; do
+    target="${t%%:*}" name="${t#*:}"
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$target.log")
+    cov=$(grep -E "^#[0-9]+.*cov:" "$out/$target.log" | tail -1 | grep -o -E "cov: [0-9]+ ft: [0-9]+ corp: [^ ]+" || true)
+    echo "$target: ${runs:-?} runs, ${cov:-no coverage line}"
+    TMPDIR="$scratch" "$bin/$target" "$out/corpus/$name" -runs=0 -print_coverage=1 2>&1 |
+        awk '/^(UN)?COVERED_FUNC:/ && $NF ~ /\/(results|storage)\// {
+                 split($5, e, "/"); file = $NF; sub(/:[0-9]+$/, "", file)
+                 match(file, /(results|storage)\/[^\/]+$/); file = substr(file, RSTART)
+                 hit[file] += e[1]; all[file] += e[2] }
+             END { for (f in all) printf "    %-32s %5d/%-5d edges\n", f, hit[f], all[f] }' | sort
+done
+
+echo "Fuzz build: $((built - started)) s, fuzzing: $((fuzzed - built)) s, total: $(($(date +%s) - started)) s"
+exit "$failed"
