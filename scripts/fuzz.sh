@@ -10,7 +10,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh clang-14 libclang-rt-14-dev
+# llvm-14 holds the symbolizer that names the functions and lines in reports and coverage.
+bash scripts/deps.sh clang-14 libclang-rt-14-dev llvm-14
+export PATH="/usr/lib/llvm-14/bin:$PATH"
 
 build="${TARNWICK_FUZZ_BUILD_DIR:-build-fuzz}"
 seconds="${TARNWICK_FUZZ_SECONDS:-120}"
@@ -29,6 +31,7 @@ built=$(date +%s)
 bin="$build/tests/fuzz"
 out="$build/fuzz"
 mkdir -p "$out/findings"
+rm -f "$out"/*.log
 
 # The saves sync their files: a folder in memory keeps that cheap.
 scratch=$(mktemp -d "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")/tarnwick-fuzz.XXXXXX")

@@ -66,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     checkRoundTrip (*layout);
 
     // As the table restores it: widths within a column's limits (50 to 400 px, or a starting
-    // width below 50), taken here from the width itself.
+    // width below 50, at least 1), the starting width taken here from the width's low bits.
     auto limited = *layout;
 
     for (auto& c : limited.columns)
-        c.width = juce::jlimit (juce::jmin (c.width & 63, 50), 400, c.width);
+        c.width = juce::jlimit (juce::jmin (1 + (c.width & 63), 50), 400, c.width);
 
     checkRoundTrip (limited);
     return 0;
