@@ -12,7 +12,6 @@ cd "$(dirname "$0")/.."
 
 # llvm-14 holds the symbolizer that names the functions and lines in reports and coverage.
 bash scripts/deps.sh clang-14 libclang-rt-14-dev llvm-14
-export PATH="/usr/lib/llvm-14/bin:$PATH"
 
 build="${TARNWICK_FUZZ_BUILD_DIR:-build-fuzz}"
 seconds="${TARNWICK_FUZZ_SECONDS:-120}"
@@ -40,6 +39,9 @@ trap 'rm -rf "$scratch"' EXIT
 # The first inputs come from the program's own writers; the corpus grows from run to run.
 "$bin/FuzzSeedWriter" "$out/corpus/archive" "$out/corpus/settings" "$out/corpus/layout"
 
+# Only now: on the search path while configuring, its clang++ would count as another compiler to
+# a build folder configured before, and CMake would start that folder over without its options.
+export PATH="/usr/lib/llvm-14/bin:$PATH"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}${UBSAN_OPTIONS:+:}print_stacktrace=1:halt_on_error=1"
 
