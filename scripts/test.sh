@@ -18,5 +18,8 @@ xvfb-run -a -s "-screen 0 1920x1080x24" \
 # The unit tests once more, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 bash scripts/sanitize.sh
 
+# The file readers under coverage-guided fuzzing, a bounded time each.
+bash scripts/fuzz.sh
+
 # The Windows program: its unit tests and an end-to-end measurement under Wine.
 bash scripts/windows-test.sh
