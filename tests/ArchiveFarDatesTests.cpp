@@ -280,9 +280,14 @@ TEST (ArchiveFarDates, TimeStampsTheFrameworksWriterGaveAreReadAsTheInstantTheyN
 
             // Near the end of summer time the writer gave two instants an hour apart one text
             // (its offset is that of an instant an offset earlier): either is read.
-            for (auto other : { instant - 3600000, instant + 3600000 })
-                if (juce::Time (other).toISO8601 (true) == text && IsoTimeStamp::parse (text) == other)
+            for (auto hour : { -3600000, 3600000 })
+            {
+                juce::int64 other = 0;
+
+                if (! __builtin_add_overflow (instant, (juce::int64) hour, &other)
+                    && juce::Time (other).toISO8601 (true) == text && IsoTimeStamp::parse (text) == other)
                     expected = other;
+            }
 
             EXPECT_EQ (IsoTimeStamp::parse (text), expected);
             stamps.add (text);
