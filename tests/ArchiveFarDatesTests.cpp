@@ -1,6 +1,7 @@
 #include "results/IsoTimeStamp.h"
 #include "results/ResultTableModel.h"
 #include "support/SampleResults.h"
+#include "support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -76,35 +77,35 @@ std::vector<juce::int64> loadedDates()
     return dates;
 }
 
-#if ! JUCE_WINDOWS
-// POSIX TZ strings; the Windows runtime reads TZ differently.
-struct ScopedTimeZone
-{
-    explicit ScopedTimeZone (const char* zone)
-    {
-        if (auto* old = std::getenv ("TZ"))
-            previous = old;
-
-        setenv ("TZ", zone, 1);
-        tzset();
-    }
-
-    ~ScopedTimeZone()
-    {
-        if (previous.empty())
-            unsetenv ("TZ");
-        else
-            setenv ("TZ", previous.c_str(), 1);
-
-        tzset();
-    }
-
-    std::string previous;
-};
-#endif
 
 constexpr auto largestInstant = std::numeric_limits<juce::int64>::max();
 constexpr auto smallestInstant = std::numeric_limits<juce::int64>::min();
+
+struct StampCase
+{
+    const char* text;
+    juce::int64 instant;
+};
+
+// Each text is of the archive's form and reads as its instant, alone and as the rows of one
+// archive.
+void expectReadAsTheirInstants (const std::vector<StampCase>& cases)
+{
+    juce::StringArray stamps;
+    std::vector<juce::int64> instants;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_TRUE (IsoTimeStamp::isArchiveText (c.text));
+        EXPECT_EQ (IsoTimeStamp::parse (c.text), c.instant);
+        stamps.add (c.text);
+        instants.push_back (c.instant);
+    }
+
+    writeArchive (stamps);
+    EXPECT_EQ (loadedDates(), instants);
+}
 } // namespace
 
 // glibc takes POSIX offsets up to 24:59 either way, and summer time is an hour east of that: the
@@ -114,11 +115,7 @@ TEST (ArchiveFarDates, OffsetsUpTo24h59WestAnd25h59EastAreReadAndOnlyThose)
     // 2023-07-01 12:00 UTC, at each offset.
     constexpr juce::int64 noon = 1688212800000;
 
-    const struct
-    {
-        const char* text;
-        juce::int64 instant;
-    } accepted[] = {
+    const std::vector<StampCase> accepted = {
         { "2023-07-02T12:00:00.000+24:00", noon },
         { "2023-07-02T12:59:00.000+24:59", noon },
         { "2023-07-02T13:00:00.000+25:00", noon },
@@ -130,20 +127,7 @@ TEST (ArchiveFarDates, OffsetsUpTo24h59WestAnd25h59EastAreReadAndOnlyThose)
         { "-0001-12-30T23:01:00.000-24:59", -62167219200000 },
     };
 
-    juce::StringArray stamps;
-    std::vector<juce::int64> instants;
-
-    for (auto& c : accepted)
-    {
-        SCOPED_TRACE (c.text);
-        EXPECT_TRUE (IsoTimeStamp::isArchiveText (c.text));
-        EXPECT_EQ (IsoTimeStamp::parse (c.text), c.instant);
-        stamps.add (c.text);
-        instants.push_back (c.instant);
-    }
-
-    writeArchive (stamps);
-    EXPECT_EQ (loadedDates(), instants);
+    expectReadAsTheirInstants (accepted);
 
     // One minute past each end, and fields no writer gives.
     for (auto* text : { "2023-07-02T14:00:00.000+26:00", "2023-06-30T11:00:00.000-25:00", "2023-07-02T13:00:00.000+24:60",
@@ -194,11 +178,7 @@ TEST (ArchiveFarDates, OffsetsUpTo24h59WestAnd25h59EastAreReadAndOnlyThose)
 TEST (ArchiveFarDates, TimeStampsTheFrameworksWriterGaveAreReadAsTheInstantTheyName)
 {
     // As that writer gave them in UTC.
-    const struct
-    {
-        const char* text;
-        juce::int64 instant;
-    } written[] = {
+    const std::vector<StampCase> written = {
         { "1970-01-01T00:00:-1.001Z", -1 },
         { "1970-01-01T00:00:-1.999Z", -999 },
         { "1969-12-31T23:59:-62.000Z", -1000 },
@@ -224,20 +204,7 @@ TEST (ArchiveFarDates, TimeStampsTheFrameworksWriterGaveAreReadAsTheInstantTheyN
         { "1969-12-31T23:59:-1.500Z", 0 },
     };
 
-    juce::StringArray stamps;
-    std::vector<juce::int64> instants;
-
-    for (auto& c : written)
-    {
-        SCOPED_TRACE (c.text);
-        EXPECT_TRUE (IsoTimeStamp::isArchiveText (c.text));
-        EXPECT_EQ (IsoTimeStamp::parse (c.text), c.instant);
-        stamps.add (c.text);
-        instants.push_back (c.instant);
-    }
-
-    writeArchive (stamps);
-    EXPECT_EQ (loadedDates(), instants);
+    expectReadAsTheirInstants (written);
 
     // Forms that writer never gave stay refused: "-1.000" and "-60.999" are no values of its
     // seconds field, "-0001" and "+1969" no years of its, and leading zeros no longer years.
@@ -268,8 +235,8 @@ TEST (ArchiveFarDates, TimeStampsTheFrameworksWriterGaveAreReadAsTheInstantTheyN
                             "Africa/Monrovia", "Europe/Amsterdam", "AAA-23BBB", "XYZ+24:59" })
     {
         const ScopedTimeZone zone (zoneName);
-        stamps.clear();
-        instants.clear();
+        juce::StringArray stamps;
+        std::vector<juce::int64> instants;
 
         for (auto instant : instantsToWrite)
         {

@@ -4,6 +4,7 @@
 #include "storage/ElementOnlyXml.h"
 #include "support/PosixEnvironment.h"
 #include "support/SampleResults.h"
+#include "support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -193,30 +194,6 @@ void expectSameRecord (const VexoResult& a, const VexoResult& b)
     EXPECT_EQ (a.suspectResult, b.suspectResult);
     EXPECT_EQ (a.notes, b.notes);
 }
-
-struct ScopedTimeZone
-{
-    explicit ScopedTimeZone (const char* zone)
-    {
-        if (auto* old = std::getenv ("TZ"))
-            previous = old;
-
-        setenv ("TZ", zone, 1);
-        tzset();
-    }
-
-    ~ScopedTimeZone()
-    {
-        if (previous.empty())
-            unsetenv ("TZ");
-        else
-            setenv ("TZ", previous.c_str(), 1);
-
-        tzset();
-    }
-
-    std::string previous;
-};
 } // namespace
 
 TEST_F (ResultsArchiveTest, MissingArchiveIsCreatedEmptyWithItsFolders)
