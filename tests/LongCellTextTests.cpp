@@ -315,22 +315,27 @@ TEST_F (LongCellText, TableOfMegabyteTextsPaintsAndAutoSizes)
     view.updateTable();
     auto& table = view.getTable();
 
-    for (int paint = 0; paint < 4; ++paint)
+    // As while dragging the edges of the columns: each paint at new widths.
+    for (int paint = 0; paint < 24; ++paint)
     {
-        table.selectRow (paint);
+        table.getHeader().setColumnWidth (3, 60 + paint * 14);
+        table.getHeader().setColumnWidth (TableComponent::notesColumnId, 380 - paint * 13);
+        table.selectRow (paint % 4);
         const auto snapshot = view.createComponentSnapshot (view.getLocalBounds());
 
         // Some ink in each row's Device and Notes cells.
-        for (auto columnId : { 3, TableComponent::notesColumnId })
-        {
-            const auto cell = table.getCellPosition (columnId, paint, true) + table.getPosition();
-            int dark = 0;
+        for (int row = 0; row < 4; ++row)
+            for (auto columnId : { 3, TableComponent::notesColumnId })
+            {
+                const auto cell = table.getCellPosition (columnId, row, true) + table.getPosition();
+                int dark = 0;
 
-            for (int x = cell.getX(); x < cell.getRight(); ++x)
-                dark += snapshot.getPixelAt (x, cell.getCentreY()).getBrightness() < 0.5f ? 1 : 0;
+                for (int y = cell.getY(); y < cell.getBottom(); ++y)
+                    for (int x = cell.getX(); x < cell.getRight() - 1; ++x)
+                        dark += snapshot.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
 
-            EXPECT_GT (dark, 0) << "column " << columnId << ", row " << paint;
-        }
+                EXPECT_GT (dark, 0) << "column " << columnId << ", row " << row;
+            }
     }
 
     for (auto columnId : { 3, TableComponent::notesColumnId })
