@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 // A one-line cell shows at most what fits its width, so it lays out only the start of its text
@@ -126,8 +127,7 @@ TEST_F (LongCellText, CellsLookAsTheFrameworkDrawsTheWholeText)
                                                g.setFont (font);
                                                g.drawText (text, 2, 0, width - 4, height, juce::Justification::centredLeft, false);
                                                g.setColour (juce::Colour (0x33000000));
-                                               g.fillRect (width - 1, 0, 1, height);
-                                           });
+                                               g.fillRect (width - 1, 0, 1, height); });
 
             for (int pass = 0; pass < 2; ++pass) // the second pass draws from the layout cache
                 EXPECT_EQ (differingPixels (render (width, height, [&] (juce::Graphics& g)
@@ -158,8 +158,7 @@ TEST_F (LongCellText, LabelsLookAsTheFrameworkFitsTheWholeText)
                                              juce::jmax (1, (int) ((float) label.getHeight() / font.getHeight())),
                                              label.getMinimumHorizontalScale());
                            g.setColour (label.findColour (juce::Label::outlineColourId));
-                           g.drawRect (label.getLocalBounds());
-                       });
+                           g.drawRect (label.getLocalBounds()); });
     };
 
     struct Case
@@ -202,6 +201,63 @@ TEST_F (LongCellText, LabelsLookAsTheFrameworkFitsTheWholeText)
     }
 }
 
+TEST_F (LongCellText, EveryWidthAroundWhereTheFirstStartsEndLooksAsTheWholeText)
+{
+    // A width for each few pixels, from well inside to past the width of the first starts
+    // taken, whatever margin the cut keeps.
+    ResultTableModel model;
+    model.results.add (new VexoResult (makeSampleResult()));
+    TableComponent view (&model);
+    const int height = 18;
+    const auto font = juce::Font().withHeight (height * 0.7f);
+    // The second has a kerned pair across the end of the first start.
+    for (auto& text : { juce::String::repeatedString ("AV il. To", 150), juce::String::repeatedString ("VA", 600) })
+    {
+        model.results[0]->deviceName = text;
+        const auto firstStartWidth = font.getStringWidthFloat (text.substring (0, 256));
+
+        for (int width = (int) (firstStartWidth * 0.45f); width < (int) firstStartWidth + 60; width += std::abs (width - (int) firstStartWidth) < 12 ? 1 : 6)
+        {
+            SCOPED_TRACE (juce::String (width) + " px of " + juce::String (firstStartWidth) + " px");
+
+            const auto cellDrawnWhole = render (width, height, [&] (juce::Graphics& g)
+                                                {
+                                                g.setColour (juce::Colours::black);
+                                                g.setFont (font);
+                                                g.drawText (text, 2, 0, width - 4, height, juce::Justification::centredLeft, false);
+                                                g.setColour (juce::Colour (0x33000000));
+                                                g.fillRect (width - 1, 0, 1, height); });
+
+            EXPECT_EQ (differingPixels (render (width, height, [&] (juce::Graphics& g)
+                                                { view.paintCell (g, 0, 3, width, height, false); }),
+                                        cellDrawnWhole),
+                       0);
+
+            for (auto scale : { 0.0f, 0.5f, 1.0f })
+            {
+                juce::Label label ({}, text);
+                label.setBounds (0, 0, width, height);
+                label.setColour (juce::Label::textColourId, juce::Colours::black);
+                label.setMinimumHorizontalScale (scale);
+
+                const auto labelDrawnWhole = render (width, height, [&] (juce::Graphics& g)
+                                                     {
+                                                     g.setColour (juce::Colours::black);
+                                                     g.setFont (font);
+                                                     g.drawFittedText (text, label.getBorderSize().subtractedFrom (label.getLocalBounds()), label.getJustificationType(), 1, scale);
+                                                     g.setColour (label.findColour (juce::Label::outlineColourId));
+                                                     g.drawRect (label.getLocalBounds()); });
+
+                EXPECT_EQ (differingPixels (render (width, height, [&] (juce::Graphics& g)
+                                                    { lookAndFeel->drawLabel (g, label); }),
+                                            labelDrawnWhole),
+                           0)
+                    << "scale " << scale;
+            }
+        }
+    }
+}
+
 TEST_F (LongCellText, NotesCellLooksAsTheFrameworkFitsTheWholeNote)
 {
     ResultTableModel model;
@@ -233,8 +289,7 @@ TEST_F (LongCellText, NotesCellLooksAsTheFrameworkFitsTheWholeNote)
                                           g.setFont (font);
                                           g.drawFittedText (notes, cell->getBorderSize().subtractedFrom (cell->getLocalBounds()), cell->getJustificationType(), 1, cell->getMinimumHorizontalScale());
                                           g.setColour (cell->findColour (juce::Label::outlineColourId));
-                                          g.drawRect (cell->getLocalBounds());
-                                      });
+                                          g.drawRect (cell->getLocalBounds()); });
 
         EXPECT_EQ (differingPixels (drawn, expected), 0) << text.length() << " characters";
     }
