@@ -373,3 +373,29 @@ void TableComponent::EditableTextCustomComponent::textWasEdited()
 {
     owner.setCellText (columnId, row, getText());
 }
+
+juce::TextEditor* TableComponent::EditableTextCustomComponent::createEditorComponent()
+{
+    auto* editor = juce::Label::createEditorComponent();
+
+    // On one line a note of megabytes runs millions of pixels wide, past what the renderer's
+    // coordinates hold: the editor crashed drawing it. Wrapped, it is only ever as wide as the
+    // cell; the return key still ends the edit.
+    if (getText().length() > longNoteLength)
+    {
+        editor->setMultiLine (true, true);
+        editor->setReturnKeyStartsNewLine (false);
+    }
+
+    return editor;
+}
+
+void TableComponent::EditableTextCustomComponent::editorShown (juce::TextEditor* editor)
+{
+    // The framework selects the whole text, and the editor measures a selection glyph by glyph
+    // on every paint: a long note starts with the caret at its start instead.
+    if (editor != nullptr && editor->getTotalNumChars() > longNoteLength)
+        editor->setCaretPosition (0);
+
+    juce::Label::editorShown (editor);
+}

@@ -401,3 +401,49 @@ TEST_F (LongCellText, TableOfMegabyteTextsPaintsAndAutoSizes)
 
     view.createComponentSnapshot (view.getLocalBounds());
 }
+
+// A note of megabytes in its editor: on one line it ran millions of pixels wide, past what the
+// renderer's coordinates hold, and the editor crashed drawing it (after measuring its selection
+// of the whole text glyph by glyph).
+TEST_F (LongCellText, MegabyteNoteIsEditedWhole)
+{
+    // Far beyond what opening, drawing and closing the editor take here, even under the sanitizers.
+    constexpr int childTimeLimitMs = 60000;
+
+    if (! ChildTestRun::isChildRun())
+    {
+        ChildTestRun::runInChild (childTimeLimitMs);
+        return;
+    }
+
+    ResultTableModel model;
+    model.results.add (new VexoResult (makeSampleResult()));
+    const auto note = juce::String::repeatedString ("a note in words ", 1 << 17);
+    model.results[0]->notes = note;
+
+    TableComponent view (&model);
+    view.setSize (1600, 100);
+    view.addToDesktop (0);
+    view.setVisible (true);
+    view.updateTable();
+
+    auto* cell = dynamic_cast<TableComponent::EditableTextCustomComponent*> (view.getTable().getCellComponent (TableComponent::notesColumnId, 0));
+    ASSERT_NE (cell, nullptr);
+    cell->mouseDown (mouseEventFor (*cell, 1));
+    pumpFor (30);
+    static_cast<juce::Component*> (cell)->mouseDoubleClick (mouseEventFor (*cell, 2));
+    ASSERT_TRUE (cell->isBeingEdited());
+    auto* editor = cell->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getTotalNumChars(), note.length());
+
+    view.createComponentSnapshot (view.getLocalBounds());
+    editor->insertTextAtCaret ("edited: ");
+    view.createComponentSnapshot (view.getLocalBounds());
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! cell->isBeingEdited(); }));
+    EXPECT_TRUE (model.results[0]->notes == "edited: " + note) << model.results[0]->notes.substring (0, 40);
+
+    view.removeFromDesktop();
+}
