@@ -24,7 +24,7 @@ int roundedUpWidth (const juce::Font& f, const juce::String& text)
 }
 
 /** The start of a text that is enough to lay it out on one line up to `reach` pixels: the
-    shortest of doubling prefixes whose glyphs, all but the last, start at or beyond `reach`.
+    shortest of doubling prefixes whose glyphs, all but the last, start beyond `reach`.
     Up to there a prefix places each glyph as the whole text does; only the last one's width
     may differ, by kerning with the character that follows it. The whole text when no prefix
     reaches that far.
