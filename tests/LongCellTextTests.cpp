@@ -402,9 +402,9 @@ TEST_F (LongCellText, TableOfMegabyteTextsPaintsAndAutoSizes)
     view.createComponentSnapshot (view.getLocalBounds());
 }
 
-// A note of megabytes in its editor: on one line it ran millions of pixels wide, past what the
-// renderer's coordinates hold, and the editor crashed drawing it (after measuring its selection
-// of the whole text glyph by glyph).
+// A note of one and a half megabytes in its editor: on one line it ran millions of pixels wide,
+// and the editor crashed drawing it, after measuring its selection of the whole text glyph by
+// glyph for minutes. One megabyte did not crash.
 TEST_F (LongCellText, MegabyteNoteIsEditedWhole)
 {
     // Far beyond what opening, drawing and closing the editor take here, even under the sanitizers.
@@ -418,7 +418,7 @@ TEST_F (LongCellText, MegabyteNoteIsEditedWhole)
 
     ResultTableModel model;
     model.results.add (new VexoResult (makeSampleResult()));
-    const auto note = juce::String::repeatedString ("a note in words ", 1 << 17);
+    const auto note = juce::String::repeatedString ("a note in words ", 3 << 15);
     model.results[0]->notes = note;
 
     TableComponent view (&model);
