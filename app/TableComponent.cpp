@@ -22,6 +22,42 @@ int roundedUpWidth (const juce::Font& f, const juce::String& text)
 {
     return (int) std::ceil (f.getStringWidthFloat (text));
 }
+
+/** The start of a text that is enough to lay it out on one line up to `reach` pixels: the
+    shortest of doubling prefixes whose glyphs, all but the last, start beyond `reach`.
+    Up to there a prefix places each glyph as the whole text does; only the last one's width
+    may differ, by kerning with the character that follows it. The whole text when no prefix
+    reaches that far.
+
+    Texts can be megabytes long, and laying out every glyph of one took seconds per paint. */
+juce::String prefixReaching (const juce::Font& f, const juce::String& text, float reach)
+{
+    constexpr int firstLength = 256;
+    constexpr int longestPrefix = 1 << 16; // even characters of no width end somewhere
+
+    auto end = text.getCharPointer();
+    int length = 0;
+
+    for (int wanted = firstLength;; wanted *= 2)
+    {
+        while (length < wanted && ! end.isEmpty())
+        {
+            ++end;
+            ++length;
+        }
+
+        if (end.isEmpty())
+            return text;
+
+        juce::String prefix (text.getCharPointer(), end);
+        juce::Array<int> glyphs;
+        juce::Array<float> xOffsets;
+        f.getGlyphPositions (prefix, glyphs, xOffsets);
+
+        if (xOffsets.size() < 2 || xOffsets[xOffsets.size() - 2] > reach || wanted >= longestPrefix)
+            return prefix;
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -197,7 +233,13 @@ const juce::GlyphArrangement& TableComponent::layoutOfCellText (const juce::Stri
         cachedLayoutTypeface = typeface;
     }
 
-    auto key = text + "\x01" + juce::String (width) + "x" + juce::String (height);
+    // The line ends where a glyph passes the cell's width by more than a pixel: whatever
+    // follows can never show, so only the text that reaches there is laid out and kept.
+    const auto lineFont = font.withHeight ((float) height * fontScale);
+    const auto maxWidth = (float) width - 4.0f;
+    const auto shown = prefixReaching (lineFont, text, maxWidth + 1.0f);
+
+    auto key = shown + "\x01" + juce::String (width) + "x" + juce::String (height);
     auto found = cachedLayouts.find (key);
 
     if (found != cachedLayouts.end())
@@ -205,7 +247,7 @@ const juce::GlyphArrangement& TableComponent::layoutOfCellText (const juce::Stri
 
     // The same layout as Graphics::drawText.
     juce::GlyphArrangement glyphs;
-    glyphs.addCurtailedLineOfText (font.withHeight ((float) height * fontScale), text, 0.0f, 0.0f, (float) width - 4.0f, false);
+    glyphs.addCurtailedLineOfText (lineFont, shown, 0.0f, 0.0f, maxWidth, false);
     glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), 2.0f, 0.0f, (float) width - 4.0f, (float) height, juce::Justification::centredLeft);
     return cachedLayouts.emplace (std::move (key), std::move (glyphs)).first->second;
 }
@@ -249,8 +291,11 @@ int TableComponent::getColumnAutoSizeWidth (int columnId)
 
     for (int row = resultsModel->getNumRows(); --row >= 0;)
     {
+        // A text wider than the header allows is measured only that far: the header limits
+        // the width anyway.
         auto* record = resultsModel->results[row];
-        widest = juce::jmax (widest, roundedUpWidth (measuringFont, record != nullptr ? formatter (record, false) : juce::String()));
+        const auto text = record != nullptr ? formatter (record, false) : juce::String();
+        widest = juce::jmax (widest, roundedUpWidth (measuringFont, prefixReaching (measuringFont, text, (float) maximumColumnWidth)));
     }
 
     return juce::jmax (minimumColumnWidth, widest + 10);
@@ -327,4 +372,30 @@ void TableComponent::EditableTextCustomComponent::paint (juce::Graphics& g)
 void TableComponent::EditableTextCustomComponent::textWasEdited()
 {
     owner.setCellText (columnId, row, getText());
+}
+
+juce::TextEditor* TableComponent::EditableTextCustomComponent::createEditorComponent()
+{
+    auto* editor = juce::Label::createEditorComponent();
+
+    // On one line a note of megabytes runs millions of pixels wide, past what the renderer's
+    // coordinates hold: the editor crashed drawing it. Wrapped, it is only ever as wide as the
+    // cell; the return key still ends the edit.
+    if (getText().length() > longNoteLength)
+    {
+        editor->setMultiLine (true, true);
+        editor->setReturnKeyStartsNewLine (false);
+    }
+
+    return editor;
+}
+
+void TableComponent::EditableTextCustomComponent::editorShown (juce::TextEditor* editor)
+{
+    // The framework selects the whole text, and the editor measures a selection glyph by glyph
+    // on every paint: a long note starts with the caret at its start instead.
+    if (editor != nullptr && editor->getTotalNumChars() > longNoteLength)
+        editor->setCaretPosition (0);
+
+    juce::Label::editorShown (editor);
 }

@@ -74,6 +74,11 @@ public:
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
         void textWasEdited() override;
+        void editorShown (juce::TextEditor*) override;
+        juce::TextEditor* createEditorComponent() override;
+
+        /** Longer notes are edited wrapped within the cell, with nothing selected. */
+        static constexpr int longNoteLength = 4096;
 
     private:
         TableComponent& owner;

@@ -5,6 +5,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace Gui
 {
@@ -296,6 +297,80 @@ void VexoLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, 
         .draw (g, juce::Rectangle<float> (6.0f, 2.0f, (float) width, (float) height));
 }
 
+namespace
+{
+    /** As much of a label's text as Graphics::drawFittedText needs to draw it as it draws the
+        whole text. Texts can be megabytes long, and laying out every glyph took seconds per
+        paint.
+
+        One line shows at most what fits the width at the smallest horizontal scale, cut by an
+        ellipsis: the text is trimmed as the framework trims it, and cut where a prefix of
+        doubling length has all but its last glyph beyond that width (up to there each glyph
+        sits where it does in the whole text). A character that is not a space stands for the
+        cut-off rest, which the framework would not trim away either; it lies past the
+        ellipsis. Lines that break or wrap are centred as a block of the whole text, so no
+        start of it decides what shows; a text too long to lay out shows the lines of its
+        start. */
+    juce::String textToFit (const juce::String& text, const juce::Font& font, float width, int maximumLines, float minimumHorizontalScale)
+    {
+        constexpr int firstLength = 256;
+        constexpr int longestText = 1 << 16; // even characters of no width end somewhere
+
+        {
+            auto t = text.getCharPointer();
+
+            for (int n = 0; n <= firstLength; ++n, ++t)
+                if (t.isEmpty())
+                    return text;
+        }
+
+        const auto* bytes = text.toRawUTF8();
+        const auto numBytes = text.getNumBytesAsUTF8();
+
+        if (maximumLines > 1 || std::memchr (bytes, '\n', numBytes) != nullptr || std::memchr (bytes, '\r', numBytes) != nullptr)
+            return text.substring (0, longestText);
+
+        const auto start = text.getCharPointer().findEndOfWhitespace();
+        auto trimmedEnd = start.findTerminatingNull();
+
+        while (trimmedEnd > start)
+        {
+            auto previous = trimmedEnd;
+
+            if (! (--previous).isWhitespace())
+                break;
+
+            trimmedEnd = previous;
+        }
+
+        const auto scale = minimumHorizontalScale == 0.0f ? juce::Font::getDefaultMinimumHorizontalScaleFactor() : minimumHorizontalScale;
+        const auto reach = (width + 4.0f * font.getHeight() + 2.0f) / juce::jmin (1.0f, scale);
+
+        auto end = start;
+        int length = 0;
+
+        for (int wanted = firstLength;; wanted *= 2)
+        {
+            while (length < wanted && end < trimmedEnd)
+            {
+                ++end;
+                ++length;
+            }
+
+            if (end >= trimmedEnd)
+                return juce::String (start, trimmedEnd);
+
+            const juce::String prefix (start, end);
+            juce::Array<int> glyphs;
+            juce::Array<float> xOffsets;
+            font.getGlyphPositions (prefix, glyphs, xOffsets);
+
+            if ((xOffsets.size() >= 2 && xOffsets[xOffsets.size() - 2] > reach) || wanted >= longestText)
+                return prefix + "_";
+        }
+    }
+} // namespace
+
 void VexoLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
@@ -313,10 +388,12 @@ void VexoLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
         const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
 
-        g.drawFittedText (label.getText(),
+        const auto maximumLines = juce::jmax (1, (int) ((float) label.getHeight() / font.getHeight()));
+
+        g.drawFittedText (textToFit (label.getText(), font, (float) textArea.getWidth(), maximumLines, label.getMinimumHorizontalScale()),
                           textArea,
                           label.getJustificationType(),
-                          juce::jmax (1, (int) ((float) label.getHeight() / font.getHeight())),
+                          maximumLines,
                           label.getMinimumHorizontalScale());
 
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
