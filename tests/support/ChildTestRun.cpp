@@ -10,6 +10,13 @@
 namespace
 {
 constexpr const char* inChildVariable = "TARNWICK_TEST_IN_CHILD";
+
+// The limit only catches a hang; the sanitizers slow a run down several times over.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int timeLimitFactor = 4;
+#else
+constexpr int timeLimitFactor = 1;
+#endif
 } // namespace
 
 bool ChildTestRun::isChildRun()
@@ -44,7 +51,7 @@ void ChildTestRun::runInChild (int timeLimitMs)
                             run->outputRead.signal();
                         });
 
-    const auto finished = run->child.waitForProcessToFinish (timeLimitMs);
+    const auto finished = run->child.waitForProcessToFinish (timeLimitMs * timeLimitFactor);
 
     if (! finished)
         run->child.kill();
@@ -59,7 +66,7 @@ void ChildTestRun::runInChild (int timeLimitMs)
 
     const auto text = read ? run->output : juce::String();
 
-    ASSERT_TRUE (finished) << "still running after " << timeLimitMs / 1000 << " s: killed";
+    ASSERT_TRUE (finished) << "still running after " << timeLimitMs * timeLimitFactor / 1000 << " s: killed";
     EXPECT_TRUE (text.contains ("[  PASSED  ] 1 test.") && run->child.getExitCode() == 0)
         << "the child did not pass (a crash?):\n"
         << text.getLastCharacters (3000);
