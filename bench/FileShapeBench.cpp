@@ -279,28 +279,31 @@ enum SettingsShape
 {
     longTexts,
     elementsOfManyAttributes,
+    longNamesOfOnePrefix,
     numSettingsShapes
 };
 
-const char* const settingsShapeNames[] = { "long texts of references", "texts of an element of many attributes" };
+const char* const settingsShapeNames[] = { "long texts of references", "texts of an element of many attributes",
+                                           "long names of one prefix" };
 
 const std::string applicationValue = "<VALUE name=\"Application\"><Application WindowWidth=\"900\" WindowHeight=\"700\" "
                                      "WindowFullScreen=\"0\" DesktopScaleFactor=\"1.0\"/></VALUE>";
 
-std::string valueText (int shape, size_t length)
+std::string textOfReferences (size_t length)
 {
+    // Ampersands: a text holding a '<' that is no element is forgotten at the start.
     std::string text;
 
-    if (shape == longTexts)
-    {
-        for (int r = 0; r < maximumReferencesPerText; ++r)
-            text += "&lt;";
+    for (int r = 0; r < maximumReferencesPerText; ++r)
+        text += "&amp;";
 
-        return text + std::string (length > text.size() ? length - text.size() : 0, 'x');
-    }
+    return text + std::string (length > text.size() ? length - text.size() : 0, 'x');
+}
 
+std::string textOfAnElement (size_t length)
+{
     // An element in single quotes needs one reference only, for its opening bracket.
-    text = "&lt;e";
+    std::string text = "&lt;e";
 
     for (int i = 0; text.size() + 16 < length; ++i)
         text += " a" + std::to_string (i) + "='" + std::to_string (i % 10) + "'";
@@ -308,12 +311,18 @@ std::string valueText (int shape, size_t length)
     return text + "/>";
 }
 
-std::string settingsOfShape (int shape, size_t valueLength)
+std::string settingsOfShape (int shape, size_t length)
 {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PROPERTIES>";
 
     for (int i = 0; i < maximumValues - 1; ++i)
-        s += "<VALUE name=\"v" + std::to_string (i) + "\" val=\"" + valueText (shape, valueLength) + "\"/>";
+    {
+        // Names that differ in their last characters only, each compared with those before it.
+        const auto index = std::to_string (100 + i);
+        const auto name = shape == longNamesOfOnePrefix ? textOfReferences (length) + index : "v" + index;
+        const auto text = shape == longTexts ? textOfReferences (length) : shape == elementsOfManyAttributes ? textOfAnElement (length) : "x";
+        s += "<VALUE name=\"" + name + "\" val=\"" + text + "\"/>";
+    }
 
     return s + applicationValue + "</PROPERTIES>\r\n";
 }
@@ -418,6 +427,8 @@ void BM_SaveWorstSettingsAtClose (benchmark::State& state)
         }
 
         savedSize = file.getSize();
+        // The next start must take the file back.
+        state.counters["savedReadable"] = SettingsFileGuard::isReadable (ElementOnlyXml::loadFileText (file)) ? 1 : 0;
         state.ResumeTiming();
     }
 
@@ -427,7 +438,8 @@ void BM_SaveWorstSettingsAtClose (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_OpenWorstArchive)->Apply (everyArchiveShape)->Apply (digitRunsSmall)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_PaintWorstArchive)->Apply (everyArchiveShape)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_SaveWorstArchive)->Apply (everyArchiveShape)->Unit (benchmark::kMillisecond);
+// Each of these opens the file again untimed for every iteration: a few are enough.
+BENCHMARK (BM_PaintWorstArchive)->Apply (everyArchiveShape)->Iterations (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SaveWorstArchive)->Apply (everyArchiveShape)->Iterations (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OpenWorstSettings)->DenseRange (0, numSettingsShapes - 1)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_SaveWorstSettingsAtClose)->DenseRange (0, numSettingsShapes - 1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SaveWorstSettingsAtClose)->DenseRange (0, numSettingsShapes - 1)->Iterations (4)->Unit (benchmark::kMillisecond);
