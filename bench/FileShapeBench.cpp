@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <type_traits>
 
 // The worst files the program accepts, each on the path the program takes with it: from start to
 // a usable window (load, header restore and sort, first paint) and the saves at close. Each must
@@ -270,10 +271,23 @@ void digitRunsSmall (benchmark::internal::Benchmark* b)
 
 //==============================================================================
 // Settings at the guard's bounds: as many values as it allows, each text with as many references
-// as it allows, the whole file as long as it allows.
+// as it allows, the whole file as long as it allows (16 MB where the guard sets no size).
 constexpr int maximumValues = 64;
 constexpr int maximumReferencesPerText = 16;
-constexpr size_t maximumSettingsSize = 16 * megabyte;
+
+template <typename Guard, typename = void>
+struct SettingsSizeBound
+{
+    static constexpr size_t value = 16 * megabyte;
+};
+
+template <typename Guard>
+struct SettingsSizeBound<Guard, std::void_t<decltype (Guard::maximumFileSize)>>
+{
+    static constexpr size_t value = (size_t) Guard::maximumFileSize;
+};
+
+constexpr size_t maximumSettingsSize = SettingsSizeBound<SettingsFileGuard>::value;
 
 enum SettingsShape
 {
@@ -333,7 +347,7 @@ std::string worstSettings (int shape)
 {
     size_t accepted = 0, refused = maximumSettingsSize / (maximumValues - 1);
 
-    while (refused - accepted > 64)
+    while (refused - accepted > 1)
     {
         const auto length = (accepted + refused) / 2;
         const auto text = settingsOfShape (shape, length);
