@@ -5,9 +5,10 @@
 #   bench/compare-load.sh OLD_BINARY NEW_BINARY [RUNS] [BENCHMARK]
 #   bench/compare-load.sh --callgrind OLD_BINARY NEW_BINARY [BENCHMARK]
 #
-# RUNS defaults to 9, BENCHMARK to BM_LoadArchive/10000. With --callgrind each build runs once
-# under callgrind, counting only the instructions inside ResultTableModel's constructor (the
-# archive's load), divided by the calls to it: no noise from the other processes.
+# RUNS defaults to 9, BENCHMARK to BM_LoadArchive/10000. With --callgrind each build runs one
+# iteration under callgrind, counting only the instructions inside the constructors of
+# ResultTableModel (the archive's load) and TableComponent (header restore and sort): no noise
+# from the other processes.
 set -euo pipefail
 
 callgrind=0
@@ -35,10 +36,12 @@ if ((callgrind)); then
     for which in old new; do
         binary="$old"
         [[ "$which" == new ]] && binary="$new"
-        # The constructor is also called twice with an empty archive while the file is made.
+        # The model's constructor also runs twice on an empty archive while BM_LoadArchive makes
+        # its file. A minimum time this short runs one iteration, without a trial run before it.
         run valgrind --tool=callgrind --callgrind-out-file="$out/$which.cg" \
             '--toggle-collect=ResultTableModel::ResultTableModel(juce::File const&)' \
-            "$binary" --benchmark_filter="^${benchmark}\$" --benchmark_format=json \
+            '--toggle-collect=TableComponent::TableComponent(ResultTableModel*)' \
+            "$binary" --benchmark_filter="^${benchmark}\$" --benchmark_format=json --benchmark_min_time=0.000001 \
             >"$out/$which.json" 2>"$out/$which.log"
     done
 
@@ -53,9 +56,8 @@ for which in ("old", "new"):
             ir = int(line.split()[1])
     runs = json.load(open(f"{folder}/{which}.json"))["benchmarks"]
     iterations = sum(b["iterations"] for b in runs)
-    # Two more calls per benchmark run build the file with an empty archive; they are small.
     counts[which] = ir / iterations
-    print(f"{which}: {ir} instructions over {iterations} loads = {counts[which]:.0f} per load")
+    print(f"{which}: {ir} instructions over {iterations} iterations = {counts[which]:.0f} per iteration")
 print(f"ratio new/old: {counts['new'] / counts['old']:.3f}")
 EOF
     exit 0
