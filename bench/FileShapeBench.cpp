@@ -203,6 +203,7 @@ void BM_PaintWorstArchive (benchmark::State& state)
     const auto text = archiveOfShape ((int) state.range (0), (size_t) state.range (1));
     const auto file = benchFile ("worst-paint.xml");
     writeFile (file, text);
+    double slowest = 0;
 
     for (auto _ : state)
     {
@@ -211,18 +212,32 @@ void BM_PaintWorstArchive (benchmark::State& state)
             ResultTableModel model (file);
             TableComponent view (&model);
             view.setSize (1600, 900);
+
+            // The framework keeps the layouts of the texts it drew before, for the whole process:
+            // texts of their own for each iteration keep this a first paint.
+            static int paintNumber = 0;
+            ++paintNumber;
+
+            for (int row = 0; row < juce::jmin (100, model.getNumRows()); ++row)
+                for (auto cell : { &VexoResult::deviceTypeName, &VexoResult::deviceName, &VexoResult::activeInput, &VexoResult::notes })
+                    model.results[row]->*cell += " " + juce::String (paintNumber);
+
             view.updateTable();
             juce::Image image (juce::Image::RGB, view.getWidth(), view.getHeight(), true);
             state.ResumeTiming();
 
+            const auto start = juce::Time::getMillisecondCounterHiRes();
             juce::Graphics g (image);
             view.paintEntireComponent (g, false);
+            const auto milliseconds = juce::Time::getMillisecondCounterHiRes() - start;
 
             state.PauseTiming();
+            slowest = juce::jmax (slowest, milliseconds);
         }
         state.ResumeTiming();
     }
 
+    state.counters["slowestMs"] = slowest;
     labelArchive (state, text.size());
 }
 
