@@ -54,7 +54,7 @@ const std::string datedRow = "dateTime=\"1970-01-01T00:00:00.000Z\"";
 std::string headerSortedBy (int columnId)
 {
     return "<TABLE_HEADER state=\"&lt;TABLELAYOUT sortedCol=&quot;" + std::to_string (columnId)
-         + "&quot; sortForwards=&quot;1&quot;&gt;&lt;/TABLELAYOUT&gt;\"/>";
+           + "&quot; sortForwards=&quot;1&quot;&gt;&lt;/TABLELAYOUT&gt;\"/>";
 }
 
 enum ArchiveShape
@@ -312,8 +312,7 @@ enum SettingsShape
     numSettingsShapes
 };
 
-const char* const settingsShapeNames[] = { "long texts of references", "texts of an element of many attributes",
-                                           "long names of one prefix" };
+const char* const settingsShapeNames[] = { "long texts of references", "texts of an element of many attributes", "long names of one prefix" };
 
 const std::string applicationValue = "<VALUE name=\"Application\"><Application WindowWidth=\"900\" WindowHeight=\"700\" "
                                      "WindowFullScreen=\"0\" DesktopScaleFactor=\"1.0\"/></VALUE>";
@@ -340,6 +339,17 @@ std::string textOfAnElement (size_t length)
     return text + "/>";
 }
 
+std::string textOfShape (int shape, size_t length)
+{
+    if (shape == longTexts)
+        return textOfReferences (length);
+
+    if (shape == elementsOfManyAttributes)
+        return textOfAnElement (length);
+
+    return "x";
+}
+
 std::string settingsOfShape (int shape, size_t length)
 {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<PROPERTIES>";
@@ -349,8 +359,7 @@ std::string settingsOfShape (int shape, size_t length)
         // Names that differ in their last characters only, each compared with those before it.
         const auto index = std::to_string (100 + i);
         const auto name = shape == longNamesOfOnePrefix ? textOfReferences (length) + index : "v" + index;
-        const auto text = shape == longTexts ? textOfReferences (length) : shape == elementsOfManyAttributes ? textOfAnElement (length) : "x";
-        s += "<VALUE name=\"" + name + "\" val=\"" + text + "\"/>";
+        s += "<VALUE name=\"" + name + "\" val=\"" + textOfShape (shape, length) + "\"/>";
     }
 
     return s + applicationValue + "</PROPERTIES>\r\n";
