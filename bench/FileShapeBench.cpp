@@ -277,7 +277,9 @@ void everyArchiveShape (benchmark::internal::Benchmark* b)
         b->Args ({ shape, (juce::int64) (16 * megabyte) });
 }
 
-// The quadratic comparison shows already at small sizes: these run on the old code too.
+// The quadratic comparison shows already at small sizes: these run on the old code too, where the
+// 16 MB digit runs would take hours to open or paint; there run
+// --benchmark_filter='(Open|Paint)WorstArchive/[0-4]/|OpenWorstArchive/.*/16384$|SaveWorstArchive|WorstSettings'.
 void digitRunsSmall (benchmark::internal::Benchmark* b)
 {
     for (int shape = twoDigitRunsOfType; shape < numArchiveShapes; ++shape)
