@@ -31,8 +31,10 @@ fi
 
 # The packages are there already (the test run itself needed them).
 printf '#!/usr/bin/env bash\nexit 0\n' > "$copy/scripts/deps.sh"
-# The Windows build and its runs under Wine take minutes and are not what this case is about.
+# The Windows build and its runs under Wine, and the fuzzing, take minutes and are not what this
+# case is about.
 printf '#!/usr/bin/env bash\nexit 0\n' > "$copy/scripts/windows-test.sh"
+printf '#!/usr/bin/env bash\nexit 0\n' > "$copy/scripts/fuzz.sh"
 
 # Stand-ins: cmake configures for real but does not build; xvfb-run just runs its command; ctest
 # lists the tests unless told to run them (there is nothing built to run).
