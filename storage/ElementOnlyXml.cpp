@@ -420,7 +420,9 @@ juce::String ElementOnlyXml::Attribute::getValue() const
             for (auto d : entity.substr (hex ? 2 : 1))
                 c = c * (hex ? 16u : 10u) + (juce::uint32) digitValue (d, hex);
 
-            appendUtf8 (out, c);
+            // A lone surrogate is no character: held as it is, the next save would write it as
+            // U+FFFD, and the text read back would differ from the one read now.
+            appendUtf8 (out, c >= 0xd800 && c <= 0xdfff ? 0xfffd : c);
         }
     }
 

@@ -39,7 +39,8 @@ public:
         std::string_view name;
         std::string_view rawValue; // between the quotes, references still in place
 
-        /** The value as the framework's parser reads it. */
+        /** The value as the framework's parser reads it, but a reference to a lone surrogate,
+            which reads as U+FFFD. */
         juce::String getValue() const;
     };
 
