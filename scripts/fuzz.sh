@@ -52,9 +52,10 @@ for t in "${targets[@]}"; do
     IFS=: read -r target name workers <<<"$t"
     for ((w = 1; w <= workers; ++w)); do
         # Inputs found go to the first folder; hand-written ones that the writers do not make are
-        # read from the second. -max_len: room for an archive of a few thousand rows.
+        # read from the second. -max_len: room for an archive of a few thousand rows. A fixed seed
+        # per worker: a run from a fresh folder takes the same first steps, so a finding repeats.
         TMPDIR="$scratch" "$bin/$target" "$out/corpus/$name" $(ls -d "tests/fuzz/corpus/$name" 2>/dev/null) \
-            -dict="tests/fuzz/$name.dict" -max_total_time="$seconds" -max_len=1048576 \
+            -dict="tests/fuzz/$name.dict" -max_total_time="$seconds" -max_len=1048576 -seed=$((20261213 + w)) \
             -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
             -artifact_prefix="$out/findings/$target-" >"$out/$target.$w.log" 2>&1 &
         runs+=("$!:$out/$target.$w.log")
