@@ -1,4 +1,5 @@
 #include "app/TableComponent.h"
+#include "gui/VexoLookAndFeel.h"
 #include "results/HeaderLayout.h"
 #include "results/ResultTableModel.h"
 #include "storage/ElementOnlyXml.h"
@@ -197,9 +198,20 @@ void BM_OpenWorstArchive (benchmark::State& state)
     labelArchive (state, text.size());
 }
 
+// The program's look-and-feel as the default while it exists, as the main window sets it: it
+// draws the Notes cells.
+struct ProgramLookAndFeel
+{
+    ProgramLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
+    ~ProgramLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    Gui::VexoLookAndFeel lookAndFeel;
+};
+
 // The first paint of the opened table.
 void BM_PaintWorstArchive (benchmark::State& state)
 {
+    const ProgramLookAndFeel lookAndFeel;
     const auto text = archiveOfShape ((int) state.range (0), (size_t) state.range (1));
     const auto file = benchFile ("worst-paint.xml");
     writeFile (file, text);
