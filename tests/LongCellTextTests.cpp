@@ -1,11 +1,12 @@
 #include "app/TableComponent.h"
-#include "gui/FreeTypeFacesImplementation.h"
-#include "gui/VexoLookAndFeel.h"
+#include "support/ProgramLookAndFeel.h"
 #include "support/ChildTestRun.h"
 #include "support/MessagePump.h"
 #include "support/SampleResults.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <cstdlib>
 #include <string>
@@ -27,18 +28,30 @@ protected:
     void SetUp() override
     {
         freshApplicationDataFolder();
-        Gui::FreeTypeFacesImplementation::deleteInstance();
-        lookAndFeel = std::make_unique<Gui::VexoLookAndFeel>();
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
-        juce::Typeface::clearTypefaceCache();
+        lookAndFeel.emplace();
     }
 
-    void TearDown() override
+    void TearDown() override { lookAndFeel.reset(); }
+
+    // Shows the table and double-clicks the Notes cell of its first row, as a user opens a note
+    // to edit it; null when there is no such cell.
+    static TableComponent::EditableTextCustomComponent* doubleClickFirstNote (TableComponent& view)
     {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        juce::Typeface::clearTypefaceCache();
-        lookAndFeel.reset();
-        Gui::FreeTypeFacesImplementation::deleteInstance();
+        view.setSize (1600, 100);
+        view.addToDesktop (0);
+        view.setVisible (true);
+        view.updateTable();
+
+        auto* cell = dynamic_cast<TableComponent::EditableTextCustomComponent*> (view.getTable().getCellComponent (TableComponent::notesColumnId, 0));
+
+        if (cell != nullptr)
+        {
+            cell->mouseDown (mouseEventFor (*cell, 1));
+            pumpFor (30);
+            static_cast<juce::Component*> (cell)->mouseDoubleClick (mouseEventFor (*cell, 2));
+        }
+
+        return cell;
     }
 
     static int differingPixels (const juce::Image& a, const juce::Image& b)
@@ -101,7 +114,7 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<Gui::VexoLookAndFeel> lookAndFeel;
+    std::optional<ProgramLookAndFeel> lookAndFeel;
 };
 } // namespace
 
@@ -194,7 +207,7 @@ TEST_F (LongCellText, LabelsLookAsTheFrameworkFitsTheWholeText)
             label.setText (text, juce::dontSendNotification);
 
             EXPECT_EQ (differingPixels (render (c.width, height, [&] (juce::Graphics& g)
-                                                { lookAndFeel->drawLabel (g, label); }),
+                                                { lookAndFeel->get().drawLabel (g, label); }),
                                         drawnWhole (label)),
                        0);
         }
@@ -249,7 +262,7 @@ TEST_F (LongCellText, EveryWidthAroundWhereTheFirstStartsEndLooksAsTheWholeText)
                                                      g.drawRect (label.getLocalBounds()); });
 
                 EXPECT_EQ (differingPixels (render (width, height, [&] (juce::Graphics& g)
-                                                    { lookAndFeel->drawLabel (g, label); }),
+                                                    { lookAndFeel->get().drawLabel (g, label); }),
                                             labelDrawnWhole),
                            0)
                     << "scale " << scale;
@@ -303,17 +316,8 @@ TEST_F (LongCellText, LongNoteGoesWholeToItsEditorAndWholeIntoTheArchive)
     model.results[0]->notes = note;
 
     TableComponent view (&model);
-    view.setSize (1600, 100);
-    view.addToDesktop (0);
-    view.setVisible (true);
-    view.updateTable();
-
-    auto* cell = dynamic_cast<TableComponent::EditableTextCustomComponent*> (view.getTable().getCellComponent (TableComponent::notesColumnId, 0));
+    auto* cell = doubleClickFirstNote (view);
     ASSERT_NE (cell, nullptr);
-
-    cell->mouseDown (mouseEventFor (*cell, 1));
-    pumpFor (30);
-    static_cast<juce::Component*> (cell)->mouseDoubleClick (mouseEventFor (*cell, 2));
     ASSERT_TRUE (cell->isBeingEdited());
     auto* editor = cell->getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);
@@ -422,16 +426,8 @@ TEST_F (LongCellText, MegabyteNoteIsEditedWhole)
     model.results[0]->notes = note;
 
     TableComponent view (&model);
-    view.setSize (1600, 100);
-    view.addToDesktop (0);
-    view.setVisible (true);
-    view.updateTable();
-
-    auto* cell = dynamic_cast<TableComponent::EditableTextCustomComponent*> (view.getTable().getCellComponent (TableComponent::notesColumnId, 0));
+    auto* cell = doubleClickFirstNote (view);
     ASSERT_NE (cell, nullptr);
-    cell->mouseDown (mouseEventFor (*cell, 1));
-    pumpFor (30);
-    static_cast<juce::Component*> (cell)->mouseDoubleClick (mouseEventFor (*cell, 2));
     ASSERT_TRUE (cell->isBeingEdited());
     auto* editor = cell->getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);

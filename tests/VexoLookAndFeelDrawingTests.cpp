@@ -1,7 +1,8 @@
-#include "gui/FreeTypeFacesImplementation.h"
-#include "gui/VexoLookAndFeel.h"
+#include "support/ProgramLookAndFeel.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace
 {
@@ -10,19 +11,10 @@ class VexoLookAndFeelDrawing : public testing::Test
 protected:
     void SetUp() override
     {
-        Gui::FreeTypeFacesImplementation::deleteInstance();
-        lookAndFeel = std::make_unique<Gui::VexoLookAndFeel>();
-        juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
-        juce::Typeface::clearTypefaceCache();
+        lookAndFeel.emplace();
     }
 
-    void TearDown() override
-    {
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        juce::Typeface::clearTypefaceCache();
-        lookAndFeel.reset();
-        Gui::FreeTypeFacesImplementation::deleteInstance();
-    }
+    void TearDown() override { lookAndFeel.reset(); }
 
     /** An opaque image filled with one colour, drawn on by the function. */
     static juce::Image render (int width, int height, juce::Colour background, const std::function<void (juce::Graphics&)>& draw)
@@ -56,7 +48,7 @@ protected:
         return ink.getBounds();
     }
 
-    std::unique_ptr<Gui::VexoLookAndFeel> lookAndFeel;
+    std::optional<ProgramLookAndFeel> lookAndFeel;
 };
 
 const juce::Colour black (0xff000000);
@@ -82,7 +74,7 @@ TEST_F (VexoLookAndFeelDrawing, LevelMeterLightsRoundedSeventhsWithTheLastOneRed
     {
         SCOPED_TRACE (c.level);
         const auto image = render (width, height, juce::Colours::green, [&] (juce::Graphics& g)
-                                   { lookAndFeel->drawLevelMeter (g, width, height, c.level); });
+                                   { lookAndFeel->get().drawLevelMeter (g, width, height, c.level); });
 
         for (int i = 0; i < 7; ++i)
         {
@@ -110,7 +102,7 @@ TEST_F (VexoLookAndFeelDrawing, SortedHeaderColumnShowsATriangleLeftOfTheRightEd
     auto draw = [&] (int flags, bool over, bool down)
     {
         return render (width, height, white, [&] (juce::Graphics& g)
-                       { lookAndFeel->drawTableHeaderColumn (g, header, "WWWWWWWWWWWWWWWWWW", 1, width, height, over, down, flags); });
+                       { lookAndFeel->get().drawTableHeaderColumn (g, header, "WWWWWWWWWWWWWWWWWW", 1, width, height, over, down, flags); });
     };
 
     // Triangle: left corner at 100 - 4 - 12.5 = 83.5, right corner at 100 - 4 - 0.125 * 20 = 93.5,
@@ -159,7 +151,7 @@ TEST_F (VexoLookAndFeelDrawing, ComboBoxDrawsAVArrowNearTheRightEdgeAndRoundedCo
     auto draw = [&] (juce::ComboBox& b)
     {
         return render (width, height, juce::Colours::green, [&] (juce::Graphics& g)
-                       { lookAndFeel->drawComboBox (g, width, height, false, 0, 0, 0, 0, b); });
+                       { lookAndFeel->get().drawComboBox (g, width, height, false, 0, 0, 0, 0, b); });
     };
 
     // Arrow through (83, 10), (87, 15), (92, 10), drawn in 0xc0ffffff at alpha 0.9 over black.
@@ -197,7 +189,7 @@ TEST_F (VexoLookAndFeelDrawing, ComboBoxInsideAChoicePropertyHasSquareCorners)
     box.setSize (width, height);
 
     const auto image = render (width, height, juce::Colours::green, [&] (juce::Graphics& g)
-                               { lookAndFeel->drawComboBox (g, width, height, false, 0, 0, 0, 0, box); });
+                               { lookAndFeel->get().drawComboBox (g, width, height, false, 0, 0, 0, 0, box); });
     EXPECT_TRUE (near (image.getPixelAt (0, 0), black.overlaidWith (juce::Colour (0x80ffffff)), 3));
 }
 
@@ -209,7 +201,7 @@ TEST_F (VexoLookAndFeelDrawing, TickBoxOutlinesAlwaysAndFillsTheTickOnlyWhenTick
     auto draw = [&] (bool ticked)
     {
         return render (30, 30, white, [&] (juce::Graphics& g)
-                       { lookAndFeel->drawTickBox (g, button, 5.0f, 5.0f, 20.0f, 20.0f, ticked, true, false, false); });
+                       { lookAndFeel->get().drawTickBox (g, button, 5.0f, 5.0f, 20.0f, 20.0f, ticked, true, false, false); });
     };
 
     const auto ticked = draw (true);
@@ -233,7 +225,7 @@ TEST_F (VexoLookAndFeelDrawing, TickBoxOutlinesAlwaysAndFillsTheTickOnlyWhenTick
 TEST_F (VexoLookAndFeelDrawing, PopupMenuBackgroundIsWhiteWithAFadedOutline)
 {
     const auto image = render (50, 40, juce::Colours::green, [&] (juce::Graphics& g)
-                               { lookAndFeel->drawPopupMenuBackground (g, 50, 40); });
+                               { lookAndFeel->get().drawPopupMenuBackground (g, 50, 40); });
 
     EXPECT_TRUE (near (image.getPixelAt (25, 20), white, 0));
     EXPECT_TRUE (near (image.getPixelAt (1, 1), white, 0));
@@ -248,7 +240,7 @@ TEST_F (VexoLookAndFeelDrawing, TooltipIsItsTextPlusAMarginAndOpensAwayFromTheNe
     const juce::Rectangle<int> screen (0, 0, 1000, 800);
 
     // One line of height 14 is 20 pixels high.
-    const auto small = lookAndFeel->getTooltipBounds ("Latency", { 100, 100 }, screen);
+    const auto small = lookAndFeel->get().getTooltipBounds ("Latency", { 100, 100 }, screen);
     EXPECT_EQ (small.getHeight(), 20);
     const auto textWidth = juce::Font (14.0f).getStringWidthFloat ("Latency");
     EXPECT_NEAR (small.getWidth(), textWidth + 14.0f, 1.0f);
@@ -257,21 +249,21 @@ TEST_F (VexoLookAndFeelDrawing, TooltipIsItsTextPlusAMarginAndOpensAwayFromTheNe
     EXPECT_EQ (small.getPosition(), juce::Point<int> (124, 106));
 
     // Right of and below the centre: left of and above the mouse.
-    EXPECT_EQ (lookAndFeel->getTooltipBounds ("Latency", { 900, 700 }, screen).getPosition(), juce::Point<int> (900 - small.getWidth() - 12, 700 - 20 - 6));
+    EXPECT_EQ (lookAndFeel->get().getTooltipBounds ("Latency", { 900, 700 }, screen).getPosition(), juce::Point<int> (900 - small.getWidth() - 12, 700 - 20 - 6));
 
     // The centre itself counts as left and above.
-    EXPECT_EQ (lookAndFeel->getTooltipBounds ("Latency", { 500, 400 }, screen).getPosition(), juce::Point<int> (524, 406));
+    EXPECT_EQ (lookAndFeel->get().getTooltipBounds ("Latency", { 500, 400 }, screen).getPosition(), juce::Point<int> (524, 406));
 
     // A box that would leave the parent area is moved back inside it.
     const juce::Rectangle<int> narrow (0, 0, 200, 100);
-    const auto pushed = lookAndFeel->getTooltipBounds ("Latency and more latency", { 99, 10 }, narrow);
+    const auto pushed = lookAndFeel->get().getTooltipBounds ("Latency and more latency", { 99, 10 }, narrow);
     EXPECT_EQ (pushed.getRight(), 200);
     EXPECT_EQ (pushed.getY(), 16);
     EXPECT_TRUE (narrow.contains (pushed));
 
     // Text wider than 400 wraps onto balanced lines.
     const juce::String longText ("The measured latency includes the converters and the loopback cable as well as every buffer of the driver");
-    const auto wide = lookAndFeel->getTooltipBounds (longText, { 10, 10 }, screen);
+    const auto wide = lookAndFeel->get().getTooltipBounds (longText, { 10, 10 }, screen);
     const auto longWidth = juce::Font (14.0f).getStringWidthFloat (longText);
     ASSERT_GT (longWidth, 400.0f);
     ASSERT_LT (longWidth, 780.0f);
@@ -282,10 +274,10 @@ TEST_F (VexoLookAndFeelDrawing, TooltipIsItsTextPlusAMarginAndOpensAwayFromTheNe
 
 TEST_F (VexoLookAndFeelDrawing, TooltipDrawsItsTextFromTheTopLeftMarginInsideAnOutline)
 {
-    const auto bounds = lookAndFeel->getTooltipBounds ("Hello", { 10, 10 }, { 0, 0, 1000, 800 });
+    const auto bounds = lookAndFeel->get().getTooltipBounds ("Hello", { 10, 10 }, { 0, 0, 1000, 800 });
     const auto w = bounds.getWidth(), h = bounds.getHeight();
     const auto image = render (w, h, juce::Colours::green, [&] (juce::Graphics& g)
-                               { lookAndFeel->drawTooltip (g, "Hello", w, h); });
+                               { lookAndFeel->get().drawTooltip (g, "Hello", w, h); });
 
     const auto background = juce::Colour (0xffeeeebb);
     EXPECT_TRUE (near (image.getPixelAt (w - 2, 1), background, 0));
@@ -310,7 +302,7 @@ TEST_F (VexoLookAndFeelDrawing, LabelTextFollowsTheLabelsHeightNotItsFont)
     auto draw = [&]
     {
         return render (80, 24, black, [&] (juce::Graphics& g)
-                       { lookAndFeel->drawLabel (g, label); });
+                       { lookAndFeel->get().drawLabel (g, label); });
     };
 
     label.setFont (juce::Font (40.0f));
@@ -369,7 +361,7 @@ TEST_F (VexoLookAndFeelDrawing, TabTextIsWhiteForTheFrontTabAndFadedOtherwise)
     auto brightest = [&] (juce::TabBarButton& button, bool over)
     {
         const auto image = render (button.getWidth(), button.getHeight(), black, [&] (juce::Graphics& g)
-                                   { lookAndFeel->drawTabButtonText (button, g, over, false); });
+                                   { lookAndFeel->get().drawTabButtonText (button, g, over, false); });
         float value = 0.0f;
 
         for (int y = 0; y < image.getHeight(); ++y)
@@ -408,7 +400,7 @@ TEST_F (VexoLookAndFeelDrawing, VerticalTabTextStaysInsideItsTabAndReadsAlongThe
         const auto image = render (w + 40, h + 40, black, [&] (juce::Graphics& g)
                                    {
             g.setOrigin (20, 20);
-            lookAndFeel->drawTabButtonText (button, g, true, false); });
+            lookAndFeel->get().drawTabButtonText (button, g, true, false); });
 
         const auto ink = inkBounds (image, black, image.getBounds());
         ASSERT_FALSE (ink.isEmpty());
