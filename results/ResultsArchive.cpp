@@ -66,14 +66,6 @@ using FieldType = std::remove_cv_t<std::remove_reference_t<decltype (std::declva
 constexpr int archiveLineWrapLength = 60;
 constexpr const char* archiveNewLine = "\r\n";
 
-bool isLegalXmlChar (juce::uint32 c) noexcept
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-
-    return c < 128 && c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr;
-}
-
 /** One character of a text's UTF-8 bytes and the number of bytes it takes. A juce::String keeps
     whatever bytes it was made from (device names, pasted notes), and the framework's decoder
     turns a stray byte into a terminator or a code point past U+10FFFF, which would cut the text
@@ -138,7 +130,7 @@ void appendEscaped (std::string& out, const juce::String& text)
         const auto [c, length] = decodeUtf8 (bytes);
         bytes.remove_prefix (length);
 
-        if (isLegalXmlChar (c))
+        if (ElementOnlyXml::isWrittenPlain (c))
         {
             out += (char) c;
             continue;

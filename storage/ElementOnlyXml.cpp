@@ -440,6 +440,14 @@ bool ElementOnlyXml::isElementOnly (const juce::String& text)
     return read (text, any);
 }
 
+bool ElementOnlyXml::isWrittenPlain (juce::uint32 c) noexcept
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+
+    return c < 128 && c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", (int) c) != nullptr;
+}
+
 juce::String ElementOnlyXml::loadFileText (const juce::File& file)
 {
     juce::MemoryBlock data;

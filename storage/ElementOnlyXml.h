@@ -65,6 +65,10 @@ public:
     /** True when the text is of the form above, whatever its names. */
     static bool isElementOnly (const juce::String& text);
 
+    /** True for the characters the framework's XML writer writes as they are; it writes any other
+        as a reference. */
+    static bool isWrittenPlain (juce::uint32 c) noexcept;
+
     /** A file's bytes as one text: read once, a leading UTF-8 byte-order mark left out as the
         framework's own file reader does, every other byte kept as it is (a UTF-16 text is then
         refused). A file that cannot be read or holds a zero byte gives an empty text. */

@@ -55,14 +55,6 @@ public:
     }
 
 private:
-    // The characters the framework's XML writer keeps as they are; it writes any other as a
-    // reference.
-    static bool isWrittenPlain (juce::juce_wchar c)
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-               || (c < 128 && juce::CharPointer_ASCII (" .,;:-()_+=?!$#@[]/|*%~{}'\\").indexOf (c) >= 0);
-    }
-
     // The text, as read, when it is short and holds few references both in the file and as the
     // framework writes it back.
     static std::optional<juce::String> readBoundedText (const ElementOnlyXml::Attribute& attribute, int maximumLength)
@@ -80,7 +72,7 @@ private:
         int written = 0;
 
         for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-            if (! isWrittenPlain (*p) && ++written > maximumReferencesPerText)
+            if (! ElementOnlyXml::isWrittenPlain ((juce::uint32) *p) && ++written > maximumReferencesPerText)
                 return {};
 
         return text;
